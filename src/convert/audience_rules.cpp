@@ -1,0 +1,7 @@
+#include "convert/audience_rules.h"
+
+namespace jotfeed {
+
+
+
+}  // namespace jotfeed

@@ -1,0 +1,19 @@
+// Audience markers: an entry carrying a kind of marker the user did not include is left out;
+// from the others the markers (and whole user directives) are removed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/run_settings.h"
+
+namespace jotfeed {
+
+struct AudienceResult {
+  bool keep = true;
+  std::string body;  // without the markers; of no use when the entry is left out
+};
+
+AudienceResult applyAudienceRules(std::string_view body, const RunSettings& settings);
+
+}  // namespace jotfeed

@@ -1,0 +1,7 @@
+#include "convert/markup_codes.h"
+
+namespace jotfeed {
+
+
+
+}  // namespace jotfeed

@@ -1,0 +1,17 @@
+// The site's "**" markup codes turned into HTML for a feed item's description.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "images/entry_pictures.h"
+
+namespace jotfeed {
+
+std::string pictureAddress(std::string_view prefix, const EntryPictures& pictures, int position);
+std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictures, int position);
+
+std::string expandMarkupCodes(std::string_view body, const EntryPictures& pictures,
+                              std::string_view prefix);
+
+}  // namespace jotfeed

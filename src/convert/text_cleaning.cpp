@@ -1,0 +1,7 @@
+#include "convert/text_cleaning.h"
+
+namespace jotfeed {
+
+
+
+}  // namespace jotfeed

@@ -1,0 +1,31 @@
+// Making entry texts fit for an RSS file: escaping, reducing titles to plain text, and
+// rewriting the links of an entry's body.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace jotfeed {
+
+inline constexpr std::string_view kSiteBaseAddress = "https://www.oku-diary.example";
+inline constexpr std::string_view kSiteAnchorPrefix = "<a href=\"https://www.oku-diary.example/";
+
+// Without bytes 0 to 31 and 127 to 255.
+std::string stripControlChars(std::string_view text);
+
+// Printable ASCII only, with & < > ' " written as entities.
+std::string escapeXml(std::string_view text);
+
+// Without HTML tags (one at a time, first tag first) and without outer blanks.
+std::string stripTags(std::string_view text);
+
+// Relative addresses of the first 50 anchors made to point into the diary site.
+std::string absolutizeLinks(std::string_view text);
+
+// The first forum-link code, and every copy of it, replaced by a notice.
+std::string replaceForumLinks(std::string_view text);
+
+// Site anchors among the first 50 found replaced by their link text.
+std::string stripInternalLinks(std::string_view text);
+
+}  // namespace jotfeed

@@ -1,0 +1,68 @@
+#include "driver/run_conversion.h"
+
+#include <exception>
+#include <string>
+
+#include "driver/run_errors.h"
+#include "driver/run_settings.h"
+#include "driver/settings_dialog.h"
+#include "feed/feed_writer.h"
+#include "images/incoming_images.h"
+#include "intake/diary_dump.h"
+#include "text/text.h"
+
+namespace jotfeed {
+
+namespace {
+
+// What the phases hand on to each other for the length of one run.
+struct RunState {
+  EntryTable entries;
+  int lastEntryNumber = 0;  // the number of the last entry header read from the dump
+  std::string incomingImageDir;
+};
+
+void printBanner(Console& console) {
+  console.printLine("JOTFEED - This utility converts OKU page dumps into RSS feeds and");
+  console.printLine("          renames / reformats images as well");
+  console.printLine("");
+  console.printLine("Info at: https://jotfeed.example");
+  console.printLine("");
+}
+
+void printFailureLines(Console& console, int lastEntryNumber) {
+  try {
+    console.printLine("Error: Unexpected failure");
+    console.printLine("Most recent entry: " + numberText(lastEntryNumber));
+    console.printLine("Premature EOF?");
+    console.printLine("");
+  } catch (const std::exception&) {
+    // The console itself may be what failed; there is nobody left to tell.
+  }
+}
+
+}  // namespace
+
+int runConversion(Console& console, ImageLibrary& images) {
+  RunState run;
+  try {
+    printBanner(console);
+    run.entries = readDiaryDump(console, run.lastEntryNumber);
+    run.incomingImageDir = checkIncomingImages(console, run.entries);
+    const RunSettings settings = askRunSettings(console, run.entries);
+    writeFeeds(console, images, run.entries, run.incomingImageDir, settings);
+    return kExitNormal;
+  } catch (const EarlyEnd& end) {
+    try {
+      console.printLine(end.what());
+    } catch (const std::exception&) {
+      return kExitFailure;
+    }
+    return kExitEarlyEnd;
+  } catch (const std::exception&) {  // RunFailure, std::bad_alloc, std::filesystem errors
+    printFailureLines(console, run.lastEntryNumber);
+    return kExitFailure;
+  }
+}
+
+}  // namespace jotfeed

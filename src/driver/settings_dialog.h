@@ -1,0 +1,25 @@
+// The settings dialogue: output folders, date range, picture prefix, thumbnail size, the
+// include switches, the link switch and the start signal.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/run_settings.h"
+#include "intake/diary_entry.h"
+#include "platform/console.h"
+
+namespace jotfeed {
+
+RunSettings askRunSettings(Console& console, const EntryTable& entries);
+
+// Asks for an existing folder; returns it ending in the path separator. Throws EarlyEnd with
+// "Error: Output directory does not exist" when it is missing.
+std::string askOutputDir(Console& console, std::string_view prompt);
+
+// A yes/no key question: `decidingKey` (lower case) gives `value`, any other key the opposite.
+// Echoes "Yes" or "No".
+bool askSwitch(Console& console, std::string_view prompt, std::string_view decidingKey,
+               bool value);
+
+}  // namespace jotfeed

@@ -1,0 +1,22 @@
+// The last phase: the numbered RSS files, one item per converted entry, with the per-entry
+// conversion of bodies and pictures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "driver/run_settings.h"
+#include "images/image_library.h"
+#include "intake/diary_entry.h"
+#include "platform/console.h"
+
+namespace jotfeed {
+
+inline constexpr std::uint64_t kFeedSizeLimit = 524288;
+
+// Writes every feed file and prints the progress and final lines. Entry bodies are changed in
+// place. Throws RunFailure when a file, folder or copy operation fails.
+void writeFeeds(Console& console, ImageLibrary& images, EntryTable& entries,
+                const std::string& incomingImageDir, const RunSettings& settings);
+
+}  // namespace jotfeed

@@ -1,0 +1,27 @@
+// What thumbnails need from an image library: a picture's size, and the picture written at an
+// exact size as a JPEG file. CodecImageLibrary is the real one; tests may use a fake.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace jotfeed {
+
+struct PictureSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PictureSize&) const = default;
+};
+
+class ImageLibrary {
+ public:
+  virtual ~ImageLibrary() = default;
+  // The picture's size from its header, or nullopt when it cannot be read as a picture.
+  virtual std::optional<PictureSize> pictureSize(const std::string& path) = 0;
+  // Decodes the picture, scales it to exactly `size` and writes it as a baseline JPEG to
+  // `target`. False, and nothing written, when the picture cannot be read or written.
+  virtual bool writeJpegThumbnail(const std::string& path, const std::string& target,
+                                  PictureSize size) = 0;
+};
+
+}  // namespace jotfeed

@@ -1,0 +1,7 @@
+#include "images/picture_export.h"
+
+namespace jotfeed {
+
+
+
+}  // namespace jotfeed

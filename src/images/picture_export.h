@@ -1,0 +1,26 @@
+// Copying an entry's pictures under names made from its title into year/month folders, with a
+// thumbnail beside each copy.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "images/entry_pictures.h"
+#include "images/image_library.h"
+#include "intake/diary_entry.h"
+#include "platform/console.h"
+
+namespace jotfeed {
+
+// The base name of an entry's pictures: the title reduced to lower-case letters, digits and
+// hyphens, at most 40 bytes, with a number added when the entry folder already uses it.
+std::string makePictureBaseName(std::string_view title, std::string_view date,
+                                const std::string& imageDir);
+
+// Copies and thumbnails the entry's pictures; prints a line per missing picture or picture
+// that cannot be thumbnailed. Throws RunFailure when a folder or copy cannot be made.
+EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const DiaryEntry& entry,
+                                  const std::string& baseName, const std::string& incomingImageDir,
+                                  const std::string& imageDir, int thumbSize);
+
+}  // namespace jotfeed

@@ -1,0 +1,7 @@
+#include "images/scaler.h"
+
+namespace jotfeed {
+
+
+
+}  // namespace jotfeed

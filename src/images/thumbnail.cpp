@@ -1,0 +1,7 @@
+#include "images/thumbnail.h"
+
+namespace jotfeed {
+
+
+
+}  // namespace jotfeed

@@ -1,0 +1,7 @@
+#include "intake/date_stamp.h"
+
+namespace jotfeed {
+
+
+
+}  // namespace jotfeed

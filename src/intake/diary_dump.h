@@ -1,0 +1,27 @@
+// Reading the diary dump into the entry table: the dump question, the one-pass scan of its
+// lines and the import summary.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "intake/diary_entry.h"
+#include "platform/console.h"
+
+namespace jotfeed {
+
+// Asks for the dump, reads it whole and prints the import summary. Sets `lastEntryNumber` to
+// each header's number as it is read. Throws EarlyEnd for a missing or corrupt dump and
+// RunFailure when the file cannot be read or ends before its end marker.
+EntryTable readDiaryDump(Console& console, int& lastEntryNumber);
+
+// Reads the dump file at `path` (no console); the same rules and exceptions as readDiaryDump.
+EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber);
+
+// True when the line has at least 60 bytes and its last 60 are all "-".
+bool isSeparatorLine(std::string_view line);
+
+// The title with every copy of its first 12-byte "**BG" code replaced by one double quote.
+std::string dropBackgroundCode(std::string_view rawTitle);
+
+}  // namespace jotfeed

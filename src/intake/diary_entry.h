@@ -1,0 +1,45 @@
+// One diary entry as read from the dump, and the table of entries addressed by their numbers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace jotfeed {
+
+struct DiaryEntry {
+  std::string date;       // the date line from its 7th byte on, expected as "YYYY/MM/DD HH:MM"
+  std::string imageList;  // comma-separated picture addresses
+  std::string title;
+  std::string body;       // every body line followed by a blank and CR LF
+};
+
+inline constexpr int kHighestEntryNumber = 99999;
+
+// Records addressed by entry number (1 to kHighestEntryNumber). The table grows as records are
+// written; a number without a record reads as an empty entry.
+class EntryTable {
+ public:
+  const DiaryEntry& entry(int number) const {
+    static const DiaryEntry kEmpty;
+    if (number < 1 || static_cast<std::size_t>(number) >= records_.size()) {
+      return kEmpty;
+    }
+    return records_[static_cast<std::size_t>(number)];
+  }
+
+  // The record of `number` for writing, created when missing. `number` must be in 1 to
+  // kHighestEntryNumber.
+  DiaryEntry& record(int number) {
+    if (static_cast<std::size_t>(number) >= records_.size()) {
+      records_.resize(static_cast<std::size_t>(number) + 1);
+    }
+    return records_[static_cast<std::size_t>(number)];
+  }
+
+  int entryCount = 0;  // entries read from the dump, duplicates of a number included
+
+ private:
+  std::vector<DiaryEntry> records_;
+};
+
+}  // namespace jotfeed

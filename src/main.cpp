@@ -1,0 +1,50 @@
+// The jotfeed program: no arguments for its work; every setting is asked on the console.
+#include <cstdio>
+#include <string_view>
+
+#include "driver/run_conversion.h"
+#include "driver/run_errors.h"
+#include "images/codec_image_library.h"
+#include "platform/posix_console.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: jotfeed [--help | --version]\n"
+    "\n"
+    "Converts a diary dump saved from the OKU diary site into RSS 2.0 feed files, and copies\n"
+    "each entry's pictures under readable names into year/month folders with a JPEG thumbnail\n"
+    "beside each.\n"
+    "\n"
+    "Started without arguments it asks its questions on the console, one after the other:\n"
+    "the dump, the incoming picture folder, the output folders, the date range, the picture\n"
+    "prefix, the thumbnail size and the yes/no switches. Answers may be piped from a file,\n"
+    "one line per answer, keys included, in the order they are asked.\n"
+    "\n"
+    "Exit status: 0 after a normal end, 1 after an \"Error: \" line, 2 after an unexpected\n"
+    "failure or a wrong argument.\n";
+
+void printText(std::string_view text, std::FILE* stream) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    const std::string_view argument = argv[1];
+    if (argc == 2 && argument == "--help") {
+      printText(kUsage, stdout);
+      return jotfeed::kExitNormal;
+    }
+    if (argc == 2 && argument == "--version") {
+      printText("jotfeed " JOTFEED_VERSION "\n", stdout);
+      return jotfeed::kExitNormal;
+    }
+    printText(kUsage, stderr);
+    return jotfeed::kExitFailure;
+  }
+  jotfeed::PosixConsole console;
+  jotfeed::CodecImageLibrary images;
+  return jotfeed::runConversion(console, images);
+}

@@ -1,0 +1,164 @@
+#include "platform/posix_console.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "driver/run_errors.h"
+
+namespace jotfeed {
+
+namespace {
+
+// The terminal settings to put back when a key wait is interrupted by a signal. Only touched
+// with async-signal-safe calls from the handler.
+struct termios savedTerminal;
+volatile std::sig_atomic_t terminalChanged = 0;
+
+void restoreTerminalAndDie(int signalNumber) {
+  if (terminalChanged != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    terminalChanged = 0;
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void writeAll(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, data, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      throw RunFailure("console output failed");
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Input bytes read ahead of the caller; filled by read() on standard input.
+std::string pendingInput;
+
+// One read of standard input into pendingInput; false at its end or on an error.
+bool readMoreInput() {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      return false;
+    }
+    pendingInput.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+}
+
+// The next line of input without its LF and a CR right before it. A last line without LF is
+// still a line; no line at all is a console failure.
+std::string readInputLine() {
+  std::size_t searched = 0;
+  for (;;) {
+    const std::size_t end = pendingInput.find('\n', searched);
+    if (end != std::string::npos) {
+      std::string line = pendingInput.substr(0, end);
+      pendingInput.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
+      return line;
+    }
+    searched = pendingInput.size();
+    if (!readMoreInput()) {
+      if (pendingInput.empty()) {
+        throw RunFailure("console input ended");
+      }
+      std::string line = std::move(pendingInput);
+      pendingInput.clear();
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
+      return line;
+    }
+  }
+}
+
+// One key press on a terminal: non-canonical, no echo, Enter arriving as CR. A key that sends
+// a sequence arrives in one read and is returned whole.
+std::string readTerminalKey() {
+  struct termios current;
+  if (tcgetattr(STDIN_FILENO, &current) != 0) {
+    throw RunFailure("cannot read the terminal settings");
+  }
+  savedTerminal = current;
+  struct termios keyMode = current;
+  keyMode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  keyMode.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+  keyMode.c_cc[VMIN] = 1;
+  keyMode.c_cc[VTIME] = 0;
+  terminalChanged = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) != 0) {
+    terminalChanged = 0;
+    throw RunFailure("cannot set the terminal to key mode");
+  }
+  char buffer[32];
+  ssize_t got;
+  do {
+    got = read(STDIN_FILENO, buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  terminalChanged = 0;
+  if (got <= 0) {
+    throw RunFailure("console input ended");
+  }
+  return std::string(buffer, static_cast<std::size_t>(got));
+}
+
+}  // namespace
+
+PosixConsole::PosixConsole() {
+  // A closed reader must show as a failed write, not end the process.
+  signal(SIGPIPE, SIG_IGN);
+  struct sigaction action = {};
+  action.sa_handler = restoreTerminalAndDie;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+}
+
+PosixConsole::~PosixConsole() {
+  if (terminalChanged != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    terminalChanged = 0;
+  }
+}
+
+void PosixConsole::printLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  writeAll(line);
+}
+
+void PosixConsole::printPrompt(std::string_view text) { writeAll(text); }
+
+std::string PosixConsole::readAnswer() { return readInputLine(); }
+
+std::string PosixConsole::waitForKey() {
+  if (isatty(STDIN_FILENO) && pendingInput.empty()) {
+    return readTerminalKey();
+  }
+  const std::string line = readInputLine();
+  return line.empty() ? std::string("\r") : line.substr(0, 1);
+}
+
+}  // namespace jotfeed

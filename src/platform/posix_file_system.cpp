@@ -1,0 +1,251 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "driver/run_errors.h"
+#include "platform/file_system.h"
+
+namespace jotfeed {
+
+namespace {
+
+bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+std::string_view lastName(const std::string& path) {
+  const std::size_t slash = path.rfind(kPathSeparator);
+  return slash == std::string::npos ? std::string_view(path)
+                                    : std::string_view(path).substr(slash + 1);
+}
+
+bool isRegular(const std::string& path) {
+  struct stat info;
+  return !holdsNul(path) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) {
+    return false;
+  }
+  const std::string_view tail = name.substr(name.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char a = tail[i];
+    char b = suffix[i];
+    if (a >= 'A' && a <= 'Z') {
+      a = static_cast<char>(a - 'A' + 'a');
+    }
+    if (b >= 'A' && b <= 'Z') {
+      b = static_cast<char>(b - 'A' + 'a');
+    }
+    if (a != b) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// True when `dir` directly holds a plain file whose name passes `matches`.
+template <typename Match>
+bool hasPlainFileWhere(const std::string& dir, Match matches) {
+  if (holdsNul(dir)) {
+    return false;
+  }
+  DIR* folder = opendir(dir.empty() ? "." : dir.c_str());
+  if (folder == nullptr) {
+    return false;
+  }
+  bool found = false;
+  while (!found) {
+    const dirent* item = readdir(folder);
+    if (item == nullptr) {
+      break;
+    }
+    const std::string_view name = item->d_name;
+    if (isHiddenName(name) || !matches(name)) {
+      continue;
+    }
+    std::string path = dir;
+    if (!path.empty() && path.back() != kPathSeparator) {
+      path += kPathSeparator;
+    }
+    found = isRegular(path + std::string(name));
+  }
+  closedir(folder);
+  return found;
+}
+
+void writeAll(int fd, const char* data, std::size_t size, const std::string& what) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      throw RunFailure("cannot write " + what);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+bool isPlainFile(const std::string& path) {
+  return !isHiddenName(lastName(path)) && isRegular(path);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info;
+  return !holdsNul(path) && !path.empty() && stat(path.c_str(), &info) == 0 &&
+         S_ISDIR(info.st_mode);
+}
+
+bool existsAnything(const std::string& path) {
+  struct stat info;
+  return !holdsNul(path) && !path.empty() && lstat(path.c_str(), &info) == 0;
+}
+
+bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
+  return hasPlainFileWhere(dir,
+                           [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
+}
+
+bool hasPlainFileStartingWith(const std::string& dir, const std::string& prefix) {
+  return hasPlainFileWhere(dir, [&](std::string_view name) { return name.starts_with(prefix); });
+}
+
+void makeFolder(const std::string& path) {
+  if (holdsNul(path) || mkdir(path.c_str(), 0777) != 0) {
+    throw RunFailure("cannot create folder " + path);
+  }
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+  if (holdsNul(from) || holdsNul(to)) {
+    throw RunFailure("cannot copy to " + to);
+  }
+  const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) {
+    throw RunFailure("cannot open " + from);
+  }
+  const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (target < 0) {
+    close(source);
+    throw RunFailure("cannot create " + to);
+  }
+  char buffer[1 << 16];
+  bool ok = true;
+  try {
+    for (;;) {
+      const ssize_t got = read(source, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0) {
+        ok = false;
+        break;
+      }
+      if (got == 0) {
+        break;
+      }
+      writeAll(target, buffer, static_cast<std::size_t>(got), to);
+    }
+  } catch (...) {
+    close(source);
+    close(target);
+    throw;
+  }
+  close(source);
+  if (close(target) != 0 || !ok) {
+    throw RunFailure("cannot copy " + from + " to " + to);
+  }
+}
+
+std::string readWholeFile(const std::string& path) {
+  if (holdsNul(path)) {
+    throw RunFailure("cannot read " + path);
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    throw RunFailure("cannot read " + path);
+  }
+  std::string data;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      close(fd);
+      throw RunFailure("cannot read " + path);
+    }
+    if (got == 0) {
+      break;
+    }
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return data;
+}
+
+namespace {
+constexpr std::size_t kOutputBufferSize = 1 << 16;
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) {
+  if (!holdsNul(path)) {
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
+  if (fd_ < 0) {
+    throw RunFailure("cannot create " + path);
+  }
+  buffer_.reserve(kOutputBufferSize);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) {
+    // Reached only when a failure is already on its way: keep what can still be written.
+    try {
+      flush();
+    } catch (const RunFailure&) {
+    }
+    ::close(fd_);
+  }
+}
+
+void OutputFile::write(std::string_view bytes) {
+  size_ += bytes.size();
+  if (buffer_.size() + bytes.size() > kOutputBufferSize) {
+    flush();
+  }
+  if (bytes.size() >= kOutputBufferSize) {
+    writeAll(fd_, bytes.data(), bytes.size(), "output file");
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void OutputFile::flush() {
+  if (!buffer_.empty()) {
+    const std::string pending = std::move(buffer_);
+    buffer_.clear();
+    writeAll(fd_, pending.data(), pending.size(), "output file");
+  }
+}
+
+void OutputFile::close() {
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    throw RunFailure("cannot close output file");
+  }
+}
+
+}  // namespace jotfeed

@@ -1,0 +1,24 @@
+// Runs the built jotfeed program in the working folder with bytes on its standard input.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace jotfeed {
+
+struct ProgramRun {
+  std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
+  int exitStatus = -1; // the exit status, or 128 + signal when a signal ended it
+};
+
+// Starts the program with `input` on its standard input (closed after it) and waits for it.
+// `arguments` follow the program name. `fileSizeLimit`, when above 0, is set as the process's
+// largest file size in bytes, with SIGXFSZ ignored so that an oversized write fails instead.
+ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& arguments = {},
+                      long long fileSizeLimit = 0);
+
+// The answers file format: one line per answer, LF after each.
+std::string answerLines(const std::vector<std::string>& answers);
+
+}  // namespace jotfeed

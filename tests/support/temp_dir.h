@@ -1,0 +1,30 @@
+// A fresh folder for one test, entered on creation and removed (with everything in it) after
+// the test, the previous working folder restored.
+#pragma once
+
+#include <string>
+
+namespace jotfeed {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  // The folder's absolute path, without a trailing separator.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+// Small file helpers for tests; paths are relative to the working folder unless absolute.
+void writeFile(const std::string& path, std::string_view bytes);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+void makeDirs(const std::string& path);
+
+}  // namespace jotfeed

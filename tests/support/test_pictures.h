@@ -1,0 +1,4 @@
+// Small pictures made by the tests themselves, written with the codec libraries.
+#pragma once
+
+namespace jotfeed {}  // namespace jotfeed
