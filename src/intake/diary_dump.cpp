@@ -1,11 +1,181 @@
 #include "intake/diary_dump.h"
 
+#include <cstring>
+#include <memory>
+
 #include "driver/run_errors.h"
+#include "platform/file_system.h"
+#include "text/text.h"
 
 namespace jotfeed {
 
-EntryTable readDiaryDump(Console&, int&) {
-  throw RunFailure("not built yet");
+namespace {
+
+constexpr std::size_t kSeparatorLength = 60;
+constexpr std::size_t kChunkSize = 1 << 18;
+constexpr char kEndOfData = 26;  // Ctrl-Z: the data ends here as if the file did
+
+// The lines of the dump, read forward in chunks. A line ends at CR; an LF right after the CR
+// belongs to that line end, any other LF is an ordinary byte. The last line needs no line end.
+class DumpLines {
+ public:
+  explicit DumpLines(const std::string& path)
+      : file_(path), chunk_(std::make_unique<char[]>(kChunkSize)) {}
+
+  // The next line without its line end, valid until the next call. Throws RunFailure when no
+  // data is left.
+  std::string_view next() {
+    longLine_.clear();
+    bool spansChunks = false;
+    for (;;) {
+      if (begin_ == end_ && !readChunk()) {
+        if (!spansChunks) {
+          throw RunFailure("the dump ends before its end marker");
+        }
+        return longLine_;
+      }
+      if (afterCarriageReturn_) {
+        afterCarriageReturn_ = false;
+        if (chunk_[begin_] == '\n') {
+          ++begin_;
+          continue;
+        }
+      }
+      const char* start = chunk_.get() + begin_;
+      const std::size_t available = end_ - begin_;
+      const char* lineEnd = static_cast<const char*>(std::memchr(start, '\r', available));
+      if (lineEnd == nullptr) {
+        longLine_.append(start, available);
+        begin_ = end_;
+        spansChunks = true;
+        continue;
+      }
+      const std::size_t length = static_cast<std::size_t>(lineEnd - start);
+      begin_ += length + 1;
+      afterCarriageReturn_ = true;
+      if (!spansChunks) {
+        return std::string_view(start, length);
+      }
+      longLine_.append(start, length);
+      return longLine_;
+    }
+  }
+
+ private:
+  // Fills the chunk afresh; false when no data is left.
+  bool readChunk() {
+    if (dataEnded_) {
+      return false;
+    }
+    begin_ = 0;
+    end_ = file_.read(chunk_.get(), kChunkSize);
+    const void* stop = std::memchr(chunk_.get(), kEndOfData, end_);
+    if (stop != nullptr) {
+      end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - chunk_.get());
+      dataEnded_ = true;
+    } else if (end_ == 0) {
+      dataEnded_ = true;
+    }
+    return end_ > 0;
+  }
+
+  InputFile file_;
+  std::unique_ptr<char[]> chunk_;
+  std::size_t begin_ = 0;  // the unread bytes of the chunk are begin_ to end_
+  std::size_t end_ = 0;
+  bool dataEnded_ = false;
+  bool afterCarriageReturn_ = false;
+  std::string longLine_;  // a line that runs over the end of a chunk
+};
+
+bool startsWith(std::string_view line, std::string_view opening) {
+  return line.starts_with(opening);
+}
+
+// The number written in bytes 6 to 10 of a header line.
+int headerNumber(std::string_view header) {
+  return wholeNumber(textRange(header, 6, 10));
+}
+
+}  // namespace
+
+bool isSeparatorLine(std::string_view line) {
+  return line.size() >= kSeparatorLength &&
+         line.find_first_not_of('-', line.size() - kSeparatorLength) == std::string_view::npos;
+}
+
+std::string dropBackgroundCode(std::string_view rawTitle) {
+  const int at = findText(rawTitle, "**BG");
+  if (at == 0) {
+    return std::string(rawTitle);
+  }
+  return replaceEvery(rawTitle, textRange(rawTitle, at, at + 11), "\"");
+}
+
+EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
+  DumpLines lines(path);
+  EntryTable table;
+  std::string_view line = lines.next();
+  while (!(startsWith(line, "ENTRY") && isSeparatorLine(line))) {
+    line = lines.next();
+  }
+  for (;;) {
+    const int number = headerNumber(line);
+    lastEntryNumber = number;
+
+    line = lines.next();
+    if (!startsWith(line, "Date:")) {
+      throw EarlyEnd("Error: Diary file appears corrupt; missing 'Date' on entry " +
+                     numberText(number) + ".");
+    }
+    if (number < 1 || number > kHighestEntryNumber) {
+      throw EarlyEnd("Error: Diary file appears corrupt; entry number " + numberText(number) +
+                     " out of range.");
+    }
+    DiaryEntry& entry = table.record(number);
+    entry.date = textFrom(line, 7);
+
+    line = lines.next();
+    if (startsWith(line, "Images:")) {
+      entry.imageList =
+          replaceEvery(replaceEvery(textFrom(line, 9), "-g.jpg", "-g.gif"), "-p.jpg", "-p.png");
+      line = lines.next();
+    }
+    if (!startsWith(line, "Title:")) {
+      throw EarlyEnd("Error: Diary file appears corrupt; missing 'Title' on entry " +
+                     numberText(number) + ".");
+    }
+    entry.title = dropBackgroundCode(textFrom(line, 8));
+    if (entry.title.empty()) {
+      entry.title = entry.date;
+    }
+
+    lines.next();  // the line after the title is never part of the entry
+    for (line = lines.next(); !isSeparatorLine(line); line = lines.next()) {
+      entry.body.append(line);
+      entry.body.append(" \r\n");
+    }
+    ++table.entryCount;
+    if (startsWith(line, "ENDOFILE")) {
+      return table;
+    }
+  }
+}
+
+EntryTable readDiaryDump(Console& console, int& lastEntryNumber) {
+  console.printPrompt("Location of OKU diary dump --> ");
+  const std::string path = console.readAnswer();
+  if (!isPlainFile(path)) {
+    throw EarlyEnd("Error: File not found!");
+  }
+  console.printLine("OK: " + path);
+  EntryTable table = readDiaryFile(path, lastEntryNumber);
+  console.printLine("");
+  console.printLine("Imported " + numberText(table.entryCount) + " diary entries.");
+  console.printLine("Date range: " + table.entry(table.entryCount).date + " to " +
+                    table.entry(1).date);
+  console.printLine("");
+  return table;
 }
 
 }  // namespace jotfeed

@@ -1,1 +1,324 @@
+#include "intake/diary_dump.h"
+
+#include <ostream>
+#include <string>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "driver/run_errors.h"
+#include "support/scripted_console.h"
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+
+static std::ostream& operator<<(std::ostream& out, const DiaryEntry& entry) {
+  return out << "{date \"" << entry.date << "\", imageList \"" << entry.imageList << "\", title \""
+             << entry.title << "\", body \"" << entry.body << "\"}";
+}
+
+static bool operator==(const DiaryEntry& a, const DiaryEntry& b) {
+  return a.date == b.date && a.imageList == b.imageList && a.title == b.title && a.body == b.body;
+}
+
+namespace {
+
+using ::testing::ThrowsMessage;
+
+const std::string kDashes(60, '-');
+
+// A header line with `number` written in bytes 6 to 10.
+std::string header(std::string_view number) {
+  std::string line = "ENTRY" + std::string(5 - number.size(), ' ') + std::string(number);
+  return line + kDashes + "\r\n";
+}
+
+const std::string kEnd = "ENDOFILE" + kDashes + "\r\n";
+
+// Reads `dump` from a file; the last entry number read goes to `lastEntryNumber`.
+EntryTable readDump(std::string_view dump, int& lastEntryNumber) {
+  writeFile("dump.txt", dump);
+  return readDiaryFile("dump.txt", lastEntryNumber);
+}
+
+EntryTable readDump(std::string_view dump) {
+  int lastEntryNumber = 0;
+  return readDump(dump, lastEntryNumber);
+}
+
+TEST(IsSeparatorLine, NeedsSixtyHyphensAtTheEnd) {
+  struct Case {
+    std::string line;
+    bool expected;
+  };
+  const Case cases[] = {
+      {kDashes, true},
+      {std::string(59, '-'), false},
+      {"ENTRY    1" + kDashes, true},
+      {"x" + std::string(59, '-'), false},
+      {kDashes + "x", false},
+      {"-" + std::string(29, '-') + " " + std::string(30, '-'), false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isSeparatorLine(c.line), c.expected) << "line \"" << c.line << '"';
+  }
+}
+
+TEST(DropBackgroundCode, ReplacesEveryCopyOfTheFirstCode) {
+  struct Case {
+    std::string_view raw, expected;
+  };
+  const Case cases[] = {
+      {"**BG12345678**My day", "\"**My day"},
+      {"**BGabcdefghMy day", "\"My day"},
+      {"Sunny**BG1234", "Sunny\""},
+      {"a**BG11111111b**BG11111111c", "a\"b\"c"},
+      {"a**BG11111111b**BG22222222c", "a\"b**BG22222222c"},
+      {"no code here", "no code here"},
+      {"**bg12345678 lower case", "**bg12345678 lower case"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dropBackgroundCode(c.raw), c.expected) << "title \"" << c.raw << '"';
+  }
+}
+
+TEST(ReadDiaryFile, FillsRecordsByTheirHeaderNumbers) {
+  TempDir dir;
+  const std::string dump = "Saved from the site\r\n" + kEnd + "ENDOFILE but no ENTRY" + kDashes +
+                           "\r\n" + header("1") +
+                           "Date: 2004/05/06 07:08\r\n"
+                           "Images: http://pics.example/a-g.jpg,http://pics.example/b-p.jpg-p.jpg,"
+                           "http://pics.example/C-G.JPG\r\n"
+                           "Title: **BG00ff00ffMy first day\r\n"
+                           "dropped line\r\n"
+                           "first line\r\n"
+                           "\r\n"
+                           "line with\nline feed\r\n" +
+                           std::string(59, '-') + "\r\n" + header("2") +
+                           "Date: 2004/05/07 09:10\r\n"
+                           "Title: \r\n"
+                           "\r\n"
+                           "second body\r" +
+                           kEnd + "never read\r\n" + header("3");
+  int lastEntryNumber = 0;
+  const EntryTable table = readDump(dump, lastEntryNumber);
+
+  EXPECT_EQ(table.entryCount, 2);
+  EXPECT_EQ(lastEntryNumber, 2);
+  EXPECT_EQ(table.entry(1),
+            (DiaryEntry{
+                "2004/05/06 07:08",
+                "http://pics.example/a-g.gif,http://pics.example/b-p.png-p.png,"
+                "http://pics.example/C-G.JPG",
+                "\"My first day",
+                "first line \r\n \r\nline with\nline feed \r\n" + std::string(59, '-') + " \r\n"}));
+  EXPECT_EQ(table.entry(2),
+            (DiaryEntry{"2004/05/07 09:10", "", "2004/05/07 09:10", "second body \r\n"}));
+  EXPECT_EQ(table.entry(3), DiaryEntry{});
+}
+
+TEST(ReadDiaryFile, LaterEntryOfTheSameNumberAddsToItsRecord) {
+  TempDir dir;
+  const EntryTable table = readDump(header("7") +
+                                    "Date: 2001/01/01 00:00\r\n"
+                                    "Images: http://p.example/one.jpg\r\n"
+                                    "Title: First\r\n\r\n"
+                                    "one\r\n" +
+                                    header("7") +
+                                    "Date: 2002/02/02 00:00\r\n"
+                                    "Title: Second\r\n\r\n"
+                                    "two\r\n" +
+                                    kEnd);
+  EXPECT_EQ(table.entryCount, 2);
+  EXPECT_EQ(table.entry(7), (DiaryEntry{"2002/02/02 00:00", "http://p.example/one.jpg", "Second",
+                                        "one \r\ntwo \r\n"}));
+}
+
+TEST(ReadDiaryFile, SeparatorAfterTheTitleMakesTheNextEntryBody) {
+  TempDir dir;
+  const EntryTable table = readDump(header("1") +
+                                    "Date: 2001/01/01 00:00\r\n"
+                                    "Title: One\r\n" +
+                                    header("2") +
+                                    "Date: 2001/01/02 00:00\r\n"
+                                    "Title: Two\r\n"
+                                    "text\r\n" +
+                                    kEnd);
+  EXPECT_EQ(table.entryCount, 1);
+  EXPECT_EQ(table.entry(1).body, "Date: 2001/01/02 00:00 \r\nTitle: Two \r\ntext \r\n");
+  EXPECT_EQ(table.entry(2), DiaryEntry{});
+}
+
+TEST(ReadDiaryFile, ReadsTheHeaderNumberAsAWholeNumber) {
+  TempDir dir;
+  struct Case {
+    std::string_view written;
+    int number;
+  };
+  const Case cases[] = {{"00012", 12}, {"\t12x", 12}, {"12.5", 12},
+                        {"13.5", 14},  {"&H1F", 31},  {"99999", 99999}};
+  for (const Case& c : cases) {
+    int lastEntryNumber = 0;
+    const EntryTable table =
+        readDump(header(c.written) + "Date: d\r\nTitle: t\r\n\r\nb\r\n" + kEnd, lastEntryNumber);
+    EXPECT_EQ(lastEntryNumber, c.number) << "written \"" << c.written << '"';
+    EXPECT_EQ(table.entry(c.number).date, "d") << "written \"" << c.written << '"';
+  }
+}
+
+TEST(ReadDiaryFile, CorruptEntryEndsTheRunWithItsNumber) {
+  TempDir dir;
+  struct Case {
+    std::string dump;
+    std::string message;
+  };
+  const Case cases[] = {
+      {header("4") + "Title: t\r\n",
+       "Error: Diary file appears corrupt; missing 'Date' on entry 4."},
+      {header("4") + "Date: d\r\nImages: x\r\nImages: y\r\n",
+       "Error: Diary file appears corrupt; missing 'Title' on entry 4."},
+      {header("4") + "Date: d\r\n\r\nTitle: t\r\n",
+       "Error: Diary file appears corrupt; missing 'Title' on entry 4."},
+      {header("4") + "date: d\r\n",
+       "Error: Diary file appears corrupt; missing 'Date' on entry 4."},
+      // A separator inside a body is the next header; its number is usually 0.
+      {header("1") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n" + kDashes + "\r\nmore body\r\n",
+       "Error: Diary file appears corrupt; missing 'Date' on entry 0."},
+      {header("0") + "Title: t\r\n",
+       "Error: Diary file appears corrupt; missing 'Date' on entry 0."},
+      {header("0") + "Date: d\r\n",
+       "Error: Diary file appears corrupt; entry number 0 out of range."},
+      {header("-5") + "Date: d\r\n",
+       "Error: Diary file appears corrupt; entry number -5 out of range."},
+      {header("1E+05") + "Date: d\r\n",
+       "Error: Diary file appears corrupt; entry number 100000 out of range."},
+      {header("1E+99") + "Date: d\r\n",
+       "Error: Diary file appears corrupt; entry number -2147483648 out of range."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT([&] { readDump(c.dump); }, ThrowsMessage<EarlyEnd>(c.message)) << c.dump;
+  }
+}
+
+TEST(ReadDiaryFile, DataEndingBeforeTheEndMarkerIsAFailure) {
+  TempDir dir;
+  const std::string entry = header("3") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n";
+  struct Case {
+    std::string dump;
+    int lastEntryNumber;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nbody\n" + "ENDOFILE" + kDashes + "\n", 0},
+      {kEnd, 0},
+      {entry, 3},
+      {entry + "last line", 3},
+      {header("3") + "Date: d\r\n", 3},
+      {header("3") + "Date: d\r\nTitle: t\r", 3},
+      {entry + "\x1a" + kEnd, 3},
+      {entry + "ENDOFILE" + std::string(30, '-') + "\x1a" + std::string(30, '-') + "\r\n", 3},
+  };
+  for (const Case& c : cases) {
+    int lastEntryNumber = 0;
+    EXPECT_THROW(readDump(c.dump, lastEntryNumber), RunFailure) << c.dump;
+    EXPECT_EQ(lastEntryNumber, c.lastEntryNumber) << c.dump;
+  }
+}
+
+TEST(ReadDiaryFile, EndMarkerNeedsNoLineEndAndDataStopsAtCtrlZ) {
+  TempDir dir;
+  const std::string entry = header("1") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n";
+  const std::string cases[] = {
+      entry + "ENDOFILE" + kDashes,
+      entry + "ENDOFILE" + kDashes + "\x1a" + "\r\n" + header("2"),
+      entry + "ENDOFILE" + kDashes + "\r\x1a",
+  };
+  for (const std::string& dump : cases) {
+    const EntryTable table = readDump(dump);
+    EXPECT_EQ(table.entryCount, 1) << dump;
+    EXPECT_EQ(table.entry(1).body, "body \r\n") << dump;
+  }
+}
+
+TEST(ReadDiaryFile, LinesReadTheSameWhereverTheFileIsCutIntoPieces) {
+  TempDir dir;
+  // The body line's CR, and the LF after it, fall on each side of every power-of-two offset
+  // from 64 KiB to 1 MiB, where a reader's buffer may end.
+  const std::string head = header("1") + "Date: d\r\nTitle: t\r\n\r\n";
+  for (std::size_t boundary = std::size_t{1} << 16; boundary <= (std::size_t{1} << 20);
+       boundary *= 2) {
+    for (std::size_t shift = 0; shift < 4; ++shift) {
+      const std::size_t length = boundary - head.size() - 2 + shift;
+      std::string line(length, 'x');
+      line[length / 2] = '\n';
+      const EntryTable table = readDump(head + line + "\r\nnext\r\n" + kEnd);
+      EXPECT_EQ(table.entry(1).body, line + " \r\nnext \r\n") << "line of " << length << " bytes";
+    }
+  }
+}
+
+TEST(ReadDiaryFile, UnreadableDumpIsAFailure) {
+  TempDir dir;
+  makeDirs("folder");
+  int lastEntryNumber = 0;
+  EXPECT_THROW(readDiaryFile("missing.txt", lastEntryNumber), RunFailure);
+  EXPECT_THROW(readDiaryFile("folder", lastEntryNumber), RunFailure);
+}
+
+TEST(ReadDiaryDump, AsksForTheDumpAndSummarisesIt) {
+  TempDir dir;
+  writeFile("my dump.txt", header("1") + "Date: 2003/01/01 10:00\r\nTitle: a\r\n\r\n" +
+                               header("2") + "Date: 2003/02/02 11:00\r\nTitle: b\r\n\r\n" + kEnd);
+  ScriptedConsole console({"my dump.txt"});
+  int lastEntryNumber = 0;
+  const EntryTable table = readDiaryDump(console, lastEntryNumber);
+  EXPECT_EQ(table.entryCount, 2);
+  EXPECT_EQ(console.transcript(),
+            "Location of OKU diary dump --> OK: my dump.txt\r\n"
+            "\r\n"
+            "Imported 2 diary entries.\r\n"
+            "Date range: 2003/02/02 11:00 to 2003/01/01 10:00\r\n"
+            "\r\n");
+}
+
+TEST(ReadDiaryDump, SummaryOfEntriesNumberedAboveTheirCountShowsEmptyDates) {
+  TempDir dir;
+  std::string dump;
+  for (int number = 101; number <= 150; ++number) {
+    dump += header(std::to_string(number)) + "Date: 2003/01/01 10:00\r\nTitle: a\r\n\r\n";
+  }
+  writeFile("dump.txt", dump + kEnd);
+  ScriptedConsole console({"dump.txt"});
+  int lastEntryNumber = 0;
+  readDiaryDump(console, lastEntryNumber);
+  EXPECT_EQ(lastEntryNumber, 150);
+  EXPECT_THAT(console.transcript(),
+              ::testing::EndsWith("\r\nImported 50 diary entries.\r\nDate range:  to \r\n\r\n"));
+}
+
+TEST(ReadDiaryDump, AnswerNamingNoPlainFileIsNotFound) {
+  TempDir dir;
+  makeDirs("folder");
+  writeFile(".hidden", header("1") + "Date: d\r\nTitle: t\r\n\r\n" + kEnd);
+  writeFile("dump.txt", header("1") + "Date: d\r\nTitle: t\r\n\r\n" + kEnd);
+  const std::string answers[] = {"",
+                                 "missing.txt",
+                                 "folder",
+                                 ".hidden",
+                                 " dump.txt",
+                                 "dump.txt ",
+                                 std::string("dump.txt\0x", 10)};
+  for (const std::string& answer : answers) {
+    ScriptedConsole console({answer});
+    int lastEntryNumber = 0;
+    EXPECT_THAT([&] { readDiaryDump(console, lastEntryNumber); },
+                ThrowsMessage<EarlyEnd>("Error: File not found!"))
+        << "answer \"" << answer << '"';
+    EXPECT_EQ(console.transcript(), "Location of OKU diary dump --> ") << answer;
+  }
+}
+
+}  // namespace
+}  // namespace jotfeed

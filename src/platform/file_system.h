@@ -2,6 +2,7 @@
 // path holding byte 0 names nothing. A name that begins with "." is hidden.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,22 @@ void copyFile(const std::string& from, const std::string& to);
 
 // Reads a whole file; throws RunFailure when it cannot be read.
 std::string readWholeFile(const std::string& path);
+
+// A file read strictly forward, chunk by chunk, without a buffer of its own. Every failure
+// throws RunFailure.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Reads up to `capacity` bytes into `buffer`; returns how many, 0 only at the end of the file.
+  std::size_t read(char* buffer, std::size_t capacity);
+
+ private:
+  int fd_ = -1;
+};
 
 // An output file written strictly in sequence, counting the bytes written so that its size is
 // known without asking the file system. Every failure throws RunFailure.

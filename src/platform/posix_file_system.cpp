@@ -13,9 +13,13 @@ namespace jotfeed {
 
 namespace {
 
-bool holdsNul(const std::string& path) { return path.find('\0') != std::string::npos; }
+bool holdsNul(const std::string& path) {
+  return path.find('\0') != std::string::npos;
+}
 
-bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+bool isHiddenName(std::string_view name) {
+  return !name.empty() && name.front() == '.';
+}
 
 std::string_view lastName(const std::string& path) {
   const std::size_t slash = path.rfind(kPathSeparator);
@@ -111,8 +115,8 @@ bool existsAnything(const std::string& path) {
 }
 
 bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
-  return hasPlainFileWhere(dir,
-                           [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
+  return hasPlainFileWhere(
+      dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
 }
 
 bool hasPlainFileStartingWith(const std::string& dir, const std::string& prefix) {
@@ -192,6 +196,31 @@ std::string readWholeFile(const std::string& path) {
   }
   close(fd);
   return data;
+}
+
+InputFile::InputFile(const std::string& path) {
+  if (!holdsNul(path)) {
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd_ < 0) {
+    throw RunFailure("cannot open " + path);
+  }
+}
+
+InputFile::~InputFile() {
+  ::close(fd_);
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, capacity);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR) {
+      throw RunFailure("cannot read input file");
+    }
+  }
 }
 
 namespace {
