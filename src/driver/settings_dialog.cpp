@@ -1,11 +1,83 @@
 #include "driver/settings_dialog.h"
 
 #include "driver/run_errors.h"
+#include "intake/date_stamp.h"
+#include "platform/file_system.h"
+#include "text/text.h"
 
 namespace jotfeed {
 
-RunSettings askRunSettings(Console&, const EntryTable&) {
-  throw RunFailure("not built yet");
+namespace {
+
+constexpr std::int32_t kDefaultThumbSize = 80;
+
+std::int32_t askThumbSize(Console& console) {
+  console.printPrompt("Thumbnail Size (pixels/largest dimension) -->");
+  const std::int32_t size = wholeNumber(console.readAnswer());
+  if (size < 1 || size > 1000) {
+    console.printLine("Using default size of 80");
+    return kDefaultThumbSize;
+  }
+  return size;
+}
+
+}  // namespace
+
+RunSettings askRunSettings(Console& console, const EntryTable& entries) {
+  RunSettings settings;
+  settings.feedDir = askOutputDir(console, "Output directory for RSS files -->");
+  settings.imageDir = askOutputDir(console, "Output directory for image files -->");
+  const DateRange range = askDateRange(console, entries);
+  settings.rangeStart = range.start;
+  settings.rangeEnd = range.end;
+
+  console.printPrompt("Remote Location of images (prefix) -->");
+  settings.imagePrefix = console.readAnswer();
+  console.printLine("OK: " + settings.imagePrefix);
+  console.printLine("");
+
+  settings.thumbSize = askThumbSize(console);
+  console.printLine("");
+
+  console.printLine("Exclusions/Inclusions");
+  settings.includeBlist1 = askSwitch(console, "  Include **BLIST1**? ", "y", true);
+  settings.includeBlist2 = askSwitch(console, "  Include **BLIST2**? ", "y", true);
+  settings.includeOkuOnly = askSwitch(console, "  Include **OKUONLY**? ", "y", true);
+  settings.includeAdultYouth = askSwitch(console, "  Include **ADULT/YOUTH**? ", "y", true);
+  settings.includeUserDirectives =
+      askSwitch(console, "  Include other **USER** Directives? ", "y", true);
+  console.printLine("");
+  settings.stripLinks = askSwitch(console, "  Strip all internal (OKU) links? ", "n", false);
+
+  console.printLine("");
+  console.printLine("Ready? Press any key to start!");
+  console.waitForKey();
+  return settings;
+}
+
+std::string askOutputDir(Console& console, std::string_view prompt) {
+  console.printPrompt(prompt);
+  std::string dir = console.readAnswer();
+  // One trailing separator is dropped before the test, so "out/" and "out" name the same
+  // folder; an empty answer or a lone separator names none.
+  if (!dir.empty() && dir.back() == kPathSeparator) {
+    dir.pop_back();
+  }
+  if (dir.empty() || !isDirectory(dir)) {
+    throw EarlyEnd("Error: Output directory does not exist");
+  }
+  console.printLine("OK: " + dir);
+  dir += kPathSeparator;
+  console.printLine("");
+  return dir;
+}
+
+bool askSwitch(Console& console, std::string_view prompt, std::string_view decidingKey,
+               bool value) {
+  console.printPrompt(prompt);
+  const bool result = lowerCase(console.waitForKey()) == decidingKey ? value : !value;
+  console.printLine(result ? "Yes" : "No");
+  return result;
 }
 
 }  // namespace jotfeed
