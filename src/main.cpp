@@ -10,19 +10,19 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: jotfeed [--help | --version]\n"
-    "\n"
-    "Converts a diary dump saved from the OKU diary site into RSS 2.0 feed files, and copies\n"
-    "each entry's pictures under readable names into year/month folders with a JPEG thumbnail\n"
-    "beside each.\n"
-    "\n"
-    "Started without arguments it asks its questions on the console, one after the other:\n"
-    "the dump, the incoming picture folder, the output folders, the date range, the picture\n"
-    "prefix, the thumbnail size and the yes/no switches. Answers may be piped from a file,\n"
-    "one line per answer, keys included, in the order they are asked.\n"
-    "\n"
-    "Exit status: 0 after a normal end, 1 after an \"Error: \" line, 2 after an unexpected\n"
-    "failure or a wrong argument.\n";
+    "Usage: jotfeed [--help | --version]\r\n"
+    "\r\n"
+    "Converts a diary dump saved from the OKU diary site into RSS 2.0 feed files, and copies\r\n"
+    "each entry's pictures under readable names into year/month folders with a JPEG thumbnail\r\n"
+    "beside each.\r\n"
+    "\r\n"
+    "Started without arguments it asks its questions on the console, one after the other:\r\n"
+    "the dump, the incoming picture folder, the output folders, the date range, the picture\r\n"
+    "prefix, the thumbnail size and the yes/no switches. Answers may be piped from a file,\r\n"
+    "one line per answer, keys included, in the order they are asked.\r\n"
+    "\r\n"
+    "Exit status: 0 after a normal end, 1 after an \"Error: \" line, 2 after an unexpected\r\n"
+    "failure or a wrong argument.\r\n";
 
 void printText(std::string_view text, std::FILE* stream) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       return jotfeed::kExitNormal;
     }
     if (argc == 2 && argument == "--version") {
-      printText("jotfeed " JOTFEED_VERSION "\n", stdout);
+      printText("jotfeed " JOTFEED_VERSION "\r\n", stdout);
       return jotfeed::kExitNormal;
     }
     printText(kUsage, stderr);

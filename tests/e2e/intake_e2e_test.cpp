@@ -1,1 +1,156 @@
+// The built program from its start to the end of the dump intake, with answers piped in.
+#include <string>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::StartsWith;
+
+const std::string kBanner =
+    "JOTFEED - This utility converts OKU page dumps into RSS feeds and\r\n"
+    "          renames / reformats images as well\r\n"
+    "\r\n"
+    "Info at: https://jotfeed.example\r\n"
+    "\r\n";
+const std::string kDumpPrompt = "Location of OKU diary dump --> ";
+const std::string kDashes(60, '-');
+const std::string kEnd = "ENDOFILE" + kDashes + "\r\n";
+
+std::string trapLines(int lastEntryNumber) {
+  return "Error: Unexpected failure\r\n"
+         "Most recent entry: " +
+         std::to_string(lastEntryNumber) +
+         "\r\n"
+         "Premature EOF?\r\n"
+         "\r\n";
+}
+
+std::string entry(int number, std::string_view date, std::string_view title) {
+  std::string written = std::to_string(number);
+  return "ENTRY" + std::string(5 - written.size(), ' ') + written + kDashes + "\r\n" +
+         "Date: " + std::string(date) + "\r\n" + "Images: http://pics.example/u/" + written +
+         "-g.jpg\r\n" + "Title: " + std::string(title) + "\r\n\r\n" + "Body of entry " + written +
+         "\r\n";
+}
+
+bool everyLineEndsInCrLf(std::string_view text) {
+  for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+       at = text.find('\n', at + 1)) {
+    if (at == 0 || text[at - 1] != '\r') {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(IntakeRun, MissingDumpEndsWithNotFound) {
+  TempDir dir;
+  makeDirs("folder");
+  for (const std::string answer : {"missing.txt", "folder", ""}) {
+    const ProgramRun run = runJotfeed(answerLines({answer}));
+    EXPECT_EQ(run.output, kBanner + kDumpPrompt + "Error: File not found!\r\n") << answer;
+    EXPECT_EQ(run.exitStatus, 1) << answer;
+  }
+}
+
+// TODO: enable once the incoming picture question is built; until then that phase fails
+// before asking.
+TEST(IntakeRun, DISABLED_GoodDumpIsSummarisedAndTheImageQuestionFollows) {
+  TempDir dir;
+  writeFile("diary dump.txt", "Saved page\r\n" + entry(1, "2005/01/02 03:04", "First") +
+                                  entry(2, "2005/02/03 04:05", "") +
+                                  entry(3, "2006/12/31 23:59", "Last") + kEnd);
+  // The answer ends in CR LF, as an answers file written on another system would.
+  const ProgramRun run = runJotfeed("diary dump.txt\r\n");
+  EXPECT_EQ(run.output, kBanner + kDumpPrompt +
+                            "OK: diary dump.txt\r\n"
+                            "\r\n"
+                            "Imported 3 diary entries.\r\n"
+                            "Date range: 2006/12/31 23:59 to 2005/01/02 03:04\r\n"
+                            "\r\n"
+                            "Location of incoming image directory --> " +
+                            trapLines(3));
+  EXPECT_EQ(run.exitStatus, 2);
+}
+
+TEST(IntakeRun, CorruptDumpEndsWithItsMessage) {
+  TempDir dir;
+  struct Case {
+    std::string dump;
+    std::string message;
+  };
+  const Case cases[] = {
+      {entry(1, "d", "t") + "ENTRY    2" + kDashes + "\r\nTitle: t\r\n",
+       "Error: Diary file appears corrupt; missing 'Date' on entry 2."},
+      {entry(1, "d", "t") + "ENTRY   17" + kDashes + "\r\nDate: d\r\nImages: x\r\n\r\n",
+       "Error: Diary file appears corrupt; missing 'Title' on entry 17."},
+      {entry(1, "d", "t") + "ENTRY1E+05" + kDashes + "\r\nDate: d\r\n",
+       "Error: Diary file appears corrupt; entry number 100000 out of range."},
+  };
+  for (const Case& c : cases) {
+    writeFile("dump.txt", c.dump);
+    const ProgramRun run = runJotfeed(answerLines({"dump.txt"}));
+    EXPECT_EQ(run.output, kBanner + kDumpPrompt + "OK: dump.txt\r\n" + c.message + "\r\n");
+    EXPECT_EQ(run.exitStatus, 1) << c.message;
+  }
+}
+
+TEST(IntakeRun, DumpWithoutItsEndRunsTheTrap) {
+  TempDir dir;
+  struct Case {
+    std::string dump;
+    int lastEntryNumber;
+  };
+  const Case cases[] = {
+      {entry(1, "d", "t") + entry(2, "d", "t"), 2},
+      {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nbody\nENDOFILE" + kDashes + "\n", 0},
+      {entry(1, "d", "t") + "\x1a" + kEnd, 1},
+  };
+  for (const Case& c : cases) {
+    writeFile("dump.txt", c.dump);
+    const ProgramRun run = runJotfeed(answerLines({"dump.txt"}));
+    EXPECT_EQ(run.output,
+              kBanner + kDumpPrompt + "OK: dump.txt\r\n" + trapLines(c.lastEntryNumber));
+    EXPECT_EQ(run.exitStatus, 2) << c.lastEntryNumber;
+  }
+}
+
+TEST(IntakeRun, InputEndingAtTheDumpQuestionRunsTheTrap) {
+  TempDir dir;
+  const ProgramRun run = runJotfeed("");
+  EXPECT_EQ(run.output, kBanner + kDumpPrompt + trapLines(0));
+  EXPECT_EQ(run.exitStatus, 2);
+}
+
+TEST(IntakeRun, HelpAndVersionNeedNoDialogue) {
+  TempDir dir;
+  const ProgramRun help = runJotfeed("", {"--help"});
+  EXPECT_THAT(help.output, StartsWith("Usage: jotfeed"));
+  EXPECT_THAT(help.output, EndsWith("\r\n"));
+  EXPECT_TRUE(everyLineEndsInCrLf(help.output)) << help.output;
+  EXPECT_EQ(help.exitStatus, 0);
+
+  const ProgramRun version = runJotfeed("", {"--version"});
+  EXPECT_THAT(version.output, StartsWith("jotfeed "));
+  EXPECT_THAT(version.output, EndsWith("\r\n"));
+  EXPECT_TRUE(everyLineEndsInCrLf(version.output)) << version.output;
+  EXPECT_EQ(version.exitStatus, 0);
+
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--frobnicate"}, {"dump.txt"}, {"--help", "--version"}}) {
+    const ProgramRun wrong = runJotfeed("dump.txt\n", arguments);
+    EXPECT_EQ(wrong.output, "") << arguments[0];
+    EXPECT_THAT(wrong.errors, StartsWith("Usage: jotfeed")) << arguments[0];
+    EXPECT_EQ(wrong.exitStatus, 2) << arguments[0];
+  }
+}
+
+}  // namespace
+}  // namespace jotfeed
