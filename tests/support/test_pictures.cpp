@@ -1,1 +1,355 @@
 #include "support/test_pictures.h"
+
+#include <gif_lib.h>
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+
+namespace {
+
+void writeBytes(const std::string& path, const unsigned char* bytes, unsigned long size) {
+  writeFile(path, std::string_view(reinterpret_cast<const char*>(bytes), size));
+}
+
+void compressJpeg(const std::string& path, const unsigned char* pixels, int width, int height,
+                  int pixelFormat, int subsampling, int quality, int flags) {
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long jpegSize = 0;
+  const int status = tjCompress2(handle, pixels, width, 0, height, pixelFormat, &jpeg, &jpegSize,
+                                 subsampling, quality, flags);
+  if (status == 0) {
+    writeBytes(path, jpeg, jpegSize);
+  }
+  tjFree(jpeg);
+  tjDestroy(handle);
+  if (status != 0) {
+    throw std::runtime_error("cannot write the test JPEG " + path);
+  }
+}
+
+[[noreturn]] void onPngWriteError(png_structp png, png_const_charp) {
+  std::longjmp(png_jmpbuf(png), 1);
+}
+
+// Writes prepared rows; no object with a destructor lives between setjmp and the png calls.
+bool writePngRows(const char* path, int width, int height, int bitDepth, int colourType,
+                  bool interlaced, double gamma, const png_color* palette, int paletteSize,
+                  const png_byte* transparency, int transparencySize, png_bytepp rows) {
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) {
+    return false;
+  }
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngWriteError, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, bitDepth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (palette != nullptr) {
+    png_set_PLTE(png, info, palette, paletteSize);
+  }
+  if (transparency != nullptr) {
+    png_set_tRNS(png, info, transparency, transparencySize, nullptr);
+  }
+  if (gamma > 0) {
+    png_set_gAMA(png, info, gamma);
+  }
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0;
+}
+
+void writePng(const std::string& path, int width, int height, int bitDepth, int colourType,
+              std::vector<std::uint8_t>& bytes, std::size_t rowBytes, bool interlaced = false,
+              double gamma = 0, const std::vector<png_color>& palette = {},
+              const std::vector<png_byte>& transparency = {}) {
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) {
+    rows[y] = bytes.data() + y * rowBytes;
+  }
+  if (!writePngRows(path.c_str(), width, height, bitDepth, colourType, interlaced, gamma,
+                    palette.empty() ? nullptr : palette.data(), static_cast<int>(palette.size()),
+                    transparency.empty() ? nullptr : transparency.data(),
+                    static_cast<int>(transparency.size()), rows.data())) {
+    throw std::runtime_error("cannot write the test PNG " + path);
+  }
+}
+
+ColorMapObject* makeGifPalette(const std::vector<TestColour>& colours) {
+  int size = 2;
+  while (size < static_cast<int>(colours.size())) {
+    size *= 2;
+  }
+  std::vector<GifColorType> entries(size, GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    entries[i] = {colours[i].red, colours[i].green, colours[i].blue};
+  }
+  return GifMakeMapObject(size, entries.data());
+}
+
+bool putGifFrame(GifFileType* gif, const TestGifFrame& frame) {
+  if (frame.transparentIndex >= 0) {
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSAL_UNSPECIFIED;
+    control.TransparentColor = frame.transparentIndex;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension) ==
+        GIF_ERROR) {
+      return false;
+    }
+  }
+  ColorMapObject* local = frame.localPalette.empty() ? nullptr : makeGifPalette(frame.localPalette);
+  const int status = EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height,
+                                      frame.interlaced, local);
+  GifFreeMapObject(local);
+  if (status == GIF_ERROR) {
+    return false;
+  }
+  std::vector<int> order;
+  if (frame.interlaced) {
+    const int starts[] = {0, 4, 2, 1};
+    const int steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+      for (int y = starts[pass]; y < frame.height; y += steps[pass]) {
+        order.push_back(y);
+      }
+    }
+  } else {
+    for (int y = 0; y < frame.height; ++y) {
+      order.push_back(y);
+    }
+  }
+  std::vector<GifPixelType> line(frame.width);
+  for (int y : order) {
+    std::copy_n(frame.indices.begin() + static_cast<std::ptrdiff_t>(y) * frame.width, frame.width,
+                line.begin());
+    if (EGifPutLine(gif, line.data(), frame.width) == GIF_ERROR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TestPixels solidPixels(int width, int height, TestColour colour) {
+  TestPixels pixels{width, height, 3, {}};
+  pixels.bytes.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int i = 0; i < width * height; ++i) {
+    pixels.bytes.insert(pixels.bytes.end(), {colour.red, colour.green, colour.blue});
+  }
+  return pixels;
+}
+
+TestPixels gradientPixels(int width, int height) {
+  TestPixels pixels{width, height, 3, {}};
+  pixels.bytes.reserve(static_cast<std::size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels.bytes.push_back(static_cast<std::uint8_t>(width > 1 ? x * 255 / (width - 1) : 0));
+      pixels.bytes.push_back(static_cast<std::uint8_t>(height > 1 ? y * 255 / (height - 1) : 0));
+      pixels.bytes.push_back(128);
+    }
+  }
+  return pixels;
+}
+
+void writeTestJpeg(const std::string& path, const TestPixels& pixels, int quality,
+                   bool progressive) {
+  if (pixels.channels != 1 && pixels.channels != 3) {
+    throw std::runtime_error("a test JPEG is grey or RGB");
+  }
+  const bool grey = pixels.channels == 1;
+  compressJpeg(path, pixels.bytes.data(), pixels.width, pixels.height, grey ? TJPF_GRAY : TJPF_RGB,
+               grey ? TJSAMP_GRAY : TJSAMP_420, quality, progressive ? TJFLAG_PROGRESSIVE : 0);
+}
+
+void writeTestJpeg(const std::string& path, int width, int height, TestColour colour) {
+  writeTestJpeg(path, solidPixels(width, height, colour));
+}
+
+void writeGreyJpeg(const std::string& path, int width, int height, std::uint8_t grey) {
+  TestPixels pixels{width, height, 1, {}};
+  pixels.bytes.assign(static_cast<std::size_t>(width) * height, grey);
+  writeTestJpeg(path, pixels);
+}
+
+void writeProgressiveJpeg(const std::string& path, int width, int height, TestColour colour) {
+  writeTestJpeg(path, solidPixels(width, height, colour), 95, true);
+}
+
+void writeCmykJpeg(const std::string& path, int width, int height, std::uint8_t cyan,
+                   std::uint8_t magenta, std::uint8_t yellow, std::uint8_t black) {
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * height * 4);
+  for (int i = 0; i < width * height; ++i) {
+    pixels.insert(
+        pixels.end(),
+        {static_cast<std::uint8_t>(255 - cyan), static_cast<std::uint8_t>(255 - magenta),
+         static_cast<std::uint8_t>(255 - yellow), static_cast<std::uint8_t>(255 - black)});
+  }
+  compressJpeg(path, pixels.data(), width, height, TJPF_CMYK, TJSAMP_444, 95, 0);
+}
+
+void writeTestPng(const std::string& path, const TestPixels& pixels, bool sixteenBit,
+                  bool interlaced, double gamma) {
+  const int colourTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                             PNG_COLOR_TYPE_RGB_ALPHA};
+  if (pixels.channels < 1 || pixels.channels > 4) {
+    throw std::runtime_error("a test PNG has 1 to 4 channels");
+  }
+  std::vector<std::uint8_t> bytes;
+  if (sixteenBit) {
+    for (std::uint8_t value : pixels.bytes) {
+      bytes.insert(bytes.end(), {value, value});  // big-endian v * 257
+    }
+  } else {
+    bytes = pixels.bytes;
+  }
+  const std::size_t rowBytes =
+      static_cast<std::size_t>(pixels.width) * pixels.channels * (sixteenBit ? 2 : 1);
+  writePng(path, pixels.width, pixels.height, sixteenBit ? 16 : 8, colourTypes[pixels.channels],
+           bytes, rowBytes, interlaced, gamma);
+}
+
+void writeTestPng(const std::string& path, int width, int height, TestColour colour) {
+  writeTestPng(path, solidPixels(width, height, colour));
+}
+
+void writeAlphaPng(const std::string& path, int width, int height, TestColour colour,
+                   std::uint8_t alpha) {
+  TestPixels pixels{width, height, 4, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t a = x < width / 2 ? 255 : alpha;
+      pixels.bytes.insert(pixels.bytes.end(), {colour.red, colour.green, colour.blue, a});
+    }
+  }
+  writeTestPng(path, pixels);
+}
+
+void writePalettePng(const std::string& path, int width, int height, TestColour colour) {
+  std::vector<std::uint8_t> indices;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      indices.push_back(x < width / 2 ? 1 : 0);
+    }
+  }
+  const std::vector<png_color> palette = {{0, 0, 0}, {colour.red, colour.green, colour.blue}};
+  const std::vector<png_byte> transparency = {0, 255};
+  writePng(path, width, height, 8, PNG_COLOR_TYPE_PALETTE, indices, width, false, 0, palette,
+           transparency);
+}
+
+void writeTestGif(const std::string& path, const TestGif& picture) {
+  int error = 0;
+  GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+  if (gif == nullptr) {
+    throw std::runtime_error("cannot create the test GIF " + path);
+  }
+  EGifSetGifVersion(gif, true);
+  ColorMapObject* palette = makeGifPalette(picture.palette);
+  bool written = EGifPutScreenDesc(gif, picture.width, picture.height, 8, 0, palette) != GIF_ERROR;
+  GifFreeMapObject(palette);
+  for (const TestGifFrame& frame : picture.frames) {
+    written = written && putGifFrame(gif, frame);
+  }
+  if (EGifCloseFile(gif, &error) == GIF_ERROR || !written) {
+    throw std::runtime_error("cannot write the test GIF " + path);
+  }
+}
+
+void writeTestGif(const std::string& path, int width, int height, TestColour colour) {
+  TestGifFrame frame{0, 0, width, height, {}, -1, false, {}};
+  frame.indices.assign(static_cast<std::size_t>(width) * height, 1);
+  writeTestGif(path, TestGif{width, height, {{0, 0, 0}, colour}, {frame}});
+}
+
+void writeTransparentGif(const std::string& path, int width, int height, TestColour colour) {
+  TestGifFrame frame{0, 0, width, height, {}, 0, false, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      frame.indices.push_back(x < width / 2 ? 1 : 0);
+    }
+  }
+  writeTestGif(path, TestGif{width, height, {{0, 0, 0}, colour}, {frame}});
+}
+
+void writeAnimatedGif(const std::string& path, int width, int height,
+                      const std::vector<TestColour>& frames) {
+  TestGif gif{width, height, frames, {}};
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    TestGifFrame frame{0, 0, width, height, {}, -1, false, {}};
+    frame.indices.assign(static_cast<std::size_t>(width) * height, static_cast<std::uint8_t>(i));
+    gif.frames.push_back(frame);
+  }
+  writeTestGif(path, gif);
+}
+
+PictureSize jpegSize(const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = readFile(path);
+  } catch (const std::exception&) {
+    return {};
+  }
+  tjhandle handle = tjInitDecompress();
+  int width = 0;
+  int height = 0;
+  int subsampling = 0;
+  int colourspace = 0;
+  const int status =
+      tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(bytes.data()),
+                          bytes.size(), &width, &height, &subsampling, &colourspace);
+  tjDestroy(handle);
+  return status == 0 ? PictureSize{width, height} : PictureSize{};
+}
+
+TestPixels readJpegPixels(const std::string& path) {
+  const PictureSize size = jpegSize(path);
+  if (size.width == 0) {
+    return {};
+  }
+  const std::string bytes = readFile(path);
+  TestPixels pixels{size.width, size.height, 3, {}};
+  pixels.bytes.resize(static_cast<std::size_t>(size.width) * size.height * 3);
+  tjhandle handle = tjInitDecompress();
+  const int status =
+      tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    pixels.bytes.data(), size.width, 0, size.height, TJPF_RGB, 0);
+  tjDestroy(handle);
+  return status == 0 ? pixels : TestPixels{};
+}
+
+TestColour pixelAt(const TestPixels& pixels, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * pixels.width + x) * pixels.channels;
+  if (pixels.channels < 3) {
+    return {pixels.bytes.at(at), pixels.bytes.at(at), pixels.bytes.at(at)};
+  }
+  return {pixels.bytes.at(at), pixels.bytes.at(at + 1), pixels.bytes.at(at + 2)};
+}
+
+void truncateFile(const std::string& path, std::size_t keptBytes) {
+  std::filesystem::resize_file(path, keptBytes);
+}
+
+}  // namespace jotfeed
