@@ -60,9 +60,7 @@ TEST(IntakeRun, MissingDumpEndsWithNotFound) {
   }
 }
 
-// TODO: enable once the incoming picture question is built; until then that phase fails
-// before asking.
-TEST(IntakeRun, DISABLED_GoodDumpIsSummarisedAndTheImageQuestionFollows) {
+TEST(IntakeRun, GoodDumpIsSummarisedAndTheImageQuestionFollows) {
   TempDir dir;
   writeFile("diary dump.txt", "Saved page\r\n" + entry(1, "2005/01/02 03:04", "First") +
                                   entry(2, "2005/02/03 04:05", "") +
