@@ -1,1 +1,196 @@
+#include <filesystem>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "driver/run_errors.h"
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+namespace {
+
+const std::string kWithNul("file.txt\0.txt", 13);
+
+// A folder of every kind of name the existence tests must tell apart.
+class FileSystemTest : public ::testing::Test {
+ protected:
+  FileSystemTest() {
+    writeFile("file.txt", "x");
+    writeFile(".hidden", "x");
+    makeDirs("folder/sub");
+    writeFile("folder/inner.txt", "x");
+    writeFile("folder/.inner", "x");
+    std::filesystem::create_symlink("file.txt", "link");
+    std::filesystem::create_symlink("nothing", "dangling");
+    std::filesystem::create_symlink("folder", "folderlink");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FileSystemTest, PlainFileIsARegularFileWithAVisibleName) {
+  struct Case {
+    std::string path;
+    bool plain;
+  };
+  const Case cases[] = {
+      {"file.txt", true},  {"folder/inner.txt", true},
+      {"link", true},      {dir_.path() + "/file.txt", true},
+      {".hidden", false},  {"folder/.inner", false},
+      {"folder", false},   {"folderlink", false},
+      {"dangling", false}, {"missing", false},
+      {"", false},         {"file.txt/", false},
+      {kWithNul, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isPlainFile(c.path), c.plain) << "path \"" << c.path << '"';
+  }
+}
+
+TEST_F(FileSystemTest, DirectoryAndAnythingTests) {
+  EXPECT_TRUE(isDirectory("folder"));
+  EXPECT_TRUE(isDirectory("folderlink"));
+  EXPECT_TRUE(isDirectory("folder/"));
+  EXPECT_FALSE(isDirectory("file.txt"));
+  EXPECT_FALSE(isDirectory(""));
+  EXPECT_FALSE(isDirectory(std::string("folder\0", 7)));
+
+  EXPECT_TRUE(existsAnything(".hidden"));
+  EXPECT_TRUE(existsAnything("dangling"));
+  EXPECT_TRUE(existsAnything("folder"));
+  EXPECT_FALSE(existsAnything("missing"));
+  EXPECT_FALSE(existsAnything(""));
+  EXPECT_FALSE(existsAnything(kWithNul));
+}
+
+TEST(HasPlainFileEndingWith, MatchesVisibleFilesDirectlyInTheFolderInAnyCase) {
+  TempDir dir;
+  makeDirs("pics/deeper");
+  makeDirs("pics/folder.png");
+  writeFile("pics/IMG_0001.JPG", "x");
+  writeFile("pics/.secret.gif", "x");
+  writeFile("pics/deeper/inside.bmp", "x");
+  writeFile("pics/photo.jpg.txt", "x");
+  std::filesystem::create_symlink("nothing.tif", "pics/broken.tif");
+  std::filesystem::create_symlink("IMG_0001.JPG", "pics/pointer.webp");
+  struct Case {
+    std::string dir, suffix;
+    bool found;
+  };
+  const Case cases[] = {
+      {"pics/", ".jpg", true},
+      {"pics", ".JpG", true},
+      {"pics/", ".txt", true},
+      {"pics/", ".webp", true},
+      {"pics/", ".gif", false},
+      {"pics/", ".png", false},
+      {"pics/", ".bmp", false},
+      {"pics/", ".tif", false},
+      {"missing/", ".jpg", false},
+      {"", ".jpg", false},
+      {std::string("pics/\0", 6), ".jpg", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hasPlainFileEndingWith(c.dir, c.suffix), c.found)
+        << "\"" << c.dir << "\" \"" << c.suffix << '"';
+  }
+  writeFile("top.GIF", "x");
+  EXPECT_TRUE(hasPlainFileEndingWith("", ".gif"));
+}
+
+TEST(HasPlainFileStartingWith, ComparesBytesExactly) {
+  TempDir dir;
+  makeDirs("out/Day-folder");
+  writeFile("out/Day-1.jpg", "x");
+  writeFile("out/.Day-2.jpg", "x");
+  EXPECT_TRUE(hasPlainFileStartingWith("out/", "Day-1"));
+  EXPECT_TRUE(hasPlainFileStartingWith("out/", ""));
+  EXPECT_FALSE(hasPlainFileStartingWith("out/", "day-1"));
+  EXPECT_FALSE(hasPlainFileStartingWith("out/", "Day-f"));
+  EXPECT_FALSE(hasPlainFileStartingWith("out/", ".Day-2"));
+}
+
+TEST(MakeFolder, FailsWhereTheNameIsTakenOrCannotBeMade) {
+  TempDir dir;
+  writeFile("file", "x");
+  makeFolder("new");
+  EXPECT_TRUE(std::filesystem::is_directory("new"));
+  EXPECT_THROW(makeFolder("new"), RunFailure);
+  EXPECT_THROW(makeFolder("file"), RunFailure);
+  EXPECT_THROW(makeFolder("file/inner"), RunFailure);
+  EXPECT_THROW(makeFolder("missing/inner"), RunFailure);
+  EXPECT_THROW(makeFolder(std::string("new2\0", 5)), RunFailure);
+  EXPECT_FALSE(fileExists("new2"));
+}
+
+TEST(CopyFile, CopiesBytesAndReplacesTheTarget) {
+  TempDir dir;
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i * 7);
+  }
+  writeFile("from.bin", bytes);
+  writeFile("to.bin", std::string(300000, 'x'));
+  copyFile("from.bin", "to.bin");
+  EXPECT_EQ(readFile("to.bin"), bytes);
+}
+
+TEST(CopyFile, FailsByShape) {
+  TempDir dir;
+  writeFile("from.bin", "x");
+  makeDirs("folder");
+  EXPECT_THROW(copyFile("from.bin", "folder"), RunFailure);
+  EXPECT_THROW(copyFile("from.bin", "from.bin/inner"), RunFailure);
+  EXPECT_THROW(copyFile("missing.bin", "to.bin"), RunFailure);
+  EXPECT_THROW(copyFile("from.bin", std::string("to.bin\0x", 8)), RunFailure);
+  EXPECT_FALSE(fileExists("to.bin"));
+  EXPECT_THROW(copyFile("folder", "to.bin"), RunFailure);
+}
+
+TEST(OutputFile, CountsEveryByteWritten) {
+  TempDir dir;
+  writeFile("feed.xml", std::string(1000, 'o'));
+  OutputFile file("feed.xml");
+  EXPECT_EQ(file.size(), 0u);
+  std::string expected;
+  const std::string pieces[] = {"<rss>\r\n", std::string(70000, 'a'), "", std::string(65536, 'b'),
+                                "</rss>\r\n"};
+  for (const std::string& piece : pieces) {
+    file.write(piece);
+    expected += piece;
+    EXPECT_EQ(file.size(), expected.size());
+  }
+  file.close();
+  EXPECT_EQ(readFile("feed.xml"), expected);
+}
+
+TEST(OutputFile, FailsWhereNoFileCanBeMade) {
+  TempDir dir;
+  makeDirs("folder");
+  writeFile("file", "x");
+  EXPECT_THROW(OutputFile("folder"), RunFailure);
+  EXPECT_THROW(OutputFile("file/feed.xml"), RunFailure);
+  EXPECT_THROW(OutputFile(std::string("feed.xml\0", 9)), RunFailure);
+  EXPECT_FALSE(fileExists("feed.xml"));
+}
+
+TEST(InputFile, ReadsForwardAndFailsOnAFolder) {
+  TempDir dir;
+  writeFile("dump.txt", "0123456789");
+  makeDirs("folder");
+  InputFile file("dump.txt");
+  char buffer[4];
+  std::string read;
+  for (std::size_t got = file.read(buffer, sizeof buffer); got > 0;
+       got = file.read(buffer, sizeof buffer)) {
+    read.append(buffer, got);
+  }
+  EXPECT_EQ(read, "0123456789");
+  EXPECT_THROW(InputFile("missing.txt"), RunFailure);
+  InputFile folder("folder");
+  EXPECT_THROW(folder.read(buffer, sizeof buffer), RunFailure);
+}
+
+}  // namespace
+}  // namespace jotfeed
