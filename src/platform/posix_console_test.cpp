@@ -1,1 +1,228 @@
+// The real console, driven through a small probe program: once with piped input, once on a
+// pseudo-terminal as a user at a keyboard would drive it.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+namespace {
+
+struct ProbeRun {
+  std::string output;
+  int status = -1;
+};
+
+[[noreturn]] void execProbe(const std::vector<std::string>& calls) {
+  std::vector<std::string> copies = calls;
+  std::string program = CONSOLE_PROBE_BINARY;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& call : copies) {
+    argv.push_back(call.data());
+  }
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// Runs the probe with `input` as a file on its standard input.
+ProbeRun runProbePiped(const std::string& input, const std::vector<std::string>& calls) {
+  writeFile("input.txt", input);
+  int out[2];
+  if (pipe(out) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open("input.txt", O_RDONLY);
+    dup2(in, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    close(in);
+    execProbe(calls);
+  }
+  close(out[1]);
+  ProbeRun run;
+  char buffer[4096];
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+    run.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+TEST(PipedConsole, EveryAnswerAndEveryKeyIsOneLine) {
+  TempDir dir;
+  struct Case {
+    std::string input;
+    std::vector<std::string> calls;
+    std::string output;
+    int status;
+  };
+  const Case cases[] = {
+      {"hello world\r\nyes\n\nlast",
+       {"answer", "key", "key", "answer"},
+       "A?A=68656c6c6f20776f726c64\r\nK?K=79\r\nK?K=0d\r\nA?A=6c617374\r\n",
+       0},
+      {"a\rb\n\r\n", {"answer", "key"}, "A?A=610d62\r\nK?K=0d\r\n", 0},
+      {"one\n", {"answer", "answer"}, "A?A=6f6e65\r\nA?FAIL\r\n", 2},
+      {"", {"key"}, "K?FAIL\r\n", 2},
+      {"", {"answer"}, "A?FAIL\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    const ProbeRun run = runProbePiped(c.input, c.calls);
+    EXPECT_EQ(run.output, c.output) << "input \"" << c.input << '"';
+    EXPECT_EQ(run.status, c.status) << "input \"" << c.input << '"';
+  }
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The probe running on a fresh pseudo-terminal, as its controlling terminal.
+class Terminal {
+ public:
+  explicit Terminal(const std::vector<std::string>& calls) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return;
+    }
+    tcgetattr(slave_, &initial_);
+    child_ = fork();
+    if (child_ == 0) {
+      close(master_);
+      login_tty(slave_);
+      execProbe(calls);
+    }
+  }
+
+  ~Terminal() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+  }
+
+  void type(std::string_view keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads the probe's output until `marker` shows after what was already looked at.
+  bool waitForOutput(std::string_view marker) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.find(marker, looked_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      pollfd ready = {master_, POLLIN, 0};
+      if (poll(&ready, 1, 100) > 0) {
+        char buffer[256];
+        const ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got > 0) {
+          output_.append(buffer, static_cast<std::size_t>(got));
+        }
+      }
+    }
+    looked_ = output_.find(marker, looked_) + marker.size();
+    return true;
+  }
+
+  // Waits until the terminal is in (or out of) its line mode, so that typed keys meet the
+  // mode the probe set for them.
+  bool waitForLineMode(bool lineMode) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (((settings().c_lflag & ICANON) != 0) != lineMode) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // Waits for the probe to end; its exit status, or 128 + the signal that ended it.
+  int finish() {
+    int status = 0;
+    waitpid(child_, &status, 0);
+    child_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  termios settings() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+  }
+
+  const termios& initialSettings() const { return initial_; }
+  const std::string& output() const { return output_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;
+  termios initial_{};
+  std::string output_;
+  std::size_t looked_ = 0;
+};
+
+TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
+  Terminal terminal({"key", "key", "key", "answer"});
+  struct Key {
+    std::string typed, result;
+  };
+  const Key keys[] = {{"y", "K=79"}, {"\x1b[A", "K=1b5b41"}, {"\r", "K=0d"}};
+  for (const Key& key : keys) {
+    ASSERT_TRUE(terminal.waitForOutput("K?"));
+    ASSERT_TRUE(terminal.waitForLineMode(false));
+    terminal.type(key.typed);
+    // Nothing is echoed: the result follows the prompt directly, and no Enter was needed.
+    ASSERT_TRUE(terminal.waitForOutput(key.result)) << terminal.output();
+    EXPECT_NE(terminal.output().find("K?" + key.result), std::string::npos) << terminal.output();
+  }
+  ASSERT_TRUE(terminal.waitForOutput("A?"));
+  ASSERT_TRUE(terminal.waitForLineMode(true));
+  terminal.type(
+      "abx\x7f"
+      "c\r");
+  ASSERT_TRUE(terminal.waitForOutput("A=616263")) << terminal.output();
+  EXPECT_NE(terminal.output().find("A?abx"), std::string::npos) << "typing is echoed";
+  EXPECT_EQ(terminal.finish(), 0);
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+}
+
+TEST(TerminalConsole, InterruptDuringAKeyWaitRestoresTheTerminal) {
+  Terminal terminal({"key"});
+  ASSERT_TRUE(terminal.waitForOutput("K?"));
+  ASSERT_TRUE(terminal.waitForLineMode(false));
+  EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  terminal.type("\x03");  // Ctrl-C: the terminal sends SIGINT
+  EXPECT_EQ(terminal.finish(), 128 + SIGINT);
+  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+}
+
+}  // namespace
+}  // namespace jotfeed

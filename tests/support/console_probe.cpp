@@ -1,0 +1,43 @@
+// Drives the real console for the console tests. Each argument is one call: "key" waits for a
+// key, "answer" reads an answer; each result is printed in hexadecimal ("K=79", "A=6162"), so
+// that an echo of the typed bytes cannot be mistaken for it. Exit status 2 after a failure.
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "platform/posix_console.h"
+
+namespace {
+
+std::string hexText(std::string_view bytes) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    hex += kDigits[value >> 4];
+    hex += kDigits[value & 15];
+  }
+  return hex;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  jotfeed::PosixConsole console;
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view call = argv[i];
+      if (call == "key") {
+        console.printPrompt("K?");
+        console.printLine("K=" + hexText(console.waitForKey()));
+      } else {
+        console.printPrompt("A?");
+        console.printLine("A=" + hexText(console.readAnswer()));
+      }
+    }
+  } catch (const std::exception&) {
+    console.printLine("FAIL");
+    return 2;
+  }
+  return 0;
+}
