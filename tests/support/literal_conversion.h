@@ -1,0 +1,220 @@
+// Step-by-step versions of the looping body conversions, written the plain way: every search
+// from the start of the text, every removal over the whole text, tags cut by recursion. Slow
+// on purpose; randomised tests and fuzz targets compare the real functions against them.
+#pragma once
+
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/audience_rules.h"
+#include "convert/markup_codes.h"
+#include "convert/text_cleaning.h"
+#include "text/text.h"
+
+namespace jotfeed::literal {
+
+inline std::string escapeXml(std::string_view text) {
+  std::string t;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte <= 126) {
+      t += c;
+    }
+  }
+  t = replaceEvery(t, "&", "&amp;");
+  t = replaceEvery(t, "<", "&lt;");
+  t = replaceEvery(t, ">", "&gt;");
+  t = replaceEvery(t, "'", "&apos;");
+  return replaceEvery(t, "\"", "&quot;");
+}
+
+// Recursion depth is the number of tags: keep inputs small.
+inline std::string stripTags(std::string_view text) {
+  const std::string t = replaceEvery(text, "<br>", " ");
+  int a = findText(t, "<", 1);
+  const int b = findText(t, ">", 1);
+  if (b > 0 && a > b) {
+    a = 0;
+  }
+  const std::string tail = textFrom(t + " ", b + 1);
+  std::string r;
+  if (a == 0 && b == 0) {
+    r = t;
+  } else if (a == 1 && b == 0) {
+    r = "";
+  } else if (a <= 1 && b > 0) {
+    r = tail;
+  } else if (b == 0) {
+    r = textRange(t, 1, a - 1);
+  } else {
+    r = textRange(t, 1, a - 1) + tail;
+  }
+  if (findText(r, ">", 1) + findText(r, "<", 1) > 1) {
+    r = stripTags(r);
+  }
+  return trimBlanks(r);
+}
+
+// Repeats: the first `opener`, the first `closer` from `offset` positions after it, and every
+// copy of the text between them removed.
+inline std::string removeDelimited(std::string text, std::string_view opener,
+                                   std::string_view closer, int offset) {
+  for (;;) {
+    const int p = findText(text, opener, 1);
+    if (p == 0) {
+      return text;
+    }
+    const int q = findText(text, closer, p + offset);
+    if (q == 0) {
+      return text;
+    }
+    text = removeEvery(text, textRange(text, p, q + static_cast<int>(closer.size()) - 1));
+  }
+}
+
+inline std::string absolutizeLinks(std::string text) {
+  int pos = 1;
+  for (int pass = 0; pass < 50; ++pass) {
+    const int p = findText(text, "<a href=\"", pos);
+    if (p == 0) {
+      break;
+    }
+    pos = p + 1;
+    const int q = findText(text, "\"", p + 9);
+    if (q == 0) {
+      break;
+    }
+    const std::string anchor = textRange(text, p, q);
+    std::string address = trimBlanks(textRange(text, p + 9, q - 1));
+    if (containsText(address, ":") || address.rfind("**", 0) == 0) {
+      continue;
+    }
+    if (address.rfind("/", 0) == 0) {
+      address = textFrom(address, 2);
+    }
+    text = replaceEvery(text, anchor, std::string(kSiteAnchorPrefix) + address + "\"");
+  }
+  return text;
+}
+
+inline std::string stripInternalLinks(std::string text) {
+  int pos = 1;
+  for (int pass = 0; pass < 50; ++pass) {
+    const int p = findText(text, kSiteAnchorPrefix, pos);
+    if (p == 0) {
+      break;
+    }
+    pos = p + 1;
+    const int q = findText(text, "</a>", p + 9);
+    if (q == 0) {
+      break;
+    }
+    const std::string anchor = textRange(text, p, q + 3);
+    text = replaceEvery(text, anchor, textPiece(textPiece(anchor, ">", 2), "<", 1));
+  }
+  return text;
+}
+
+inline AudienceResult applyAudienceRules(std::string body, const RunSettings& settings) {
+  struct Rule {
+    bool included;
+    std::string_view trigger1, trigger2, removed1, removed2;
+  };
+  const Rule rules[] = {
+      {settings.includeBlist1, "**BLIST1**", "**BLIST1**", "**BLIST1**", "**BLIST1END**"},
+      {settings.includeBlist2, "**BLIST2**", "**BLIST2**", "**BLIST2**", "**BLIST2END**"},
+      {settings.includeOkuOnly, "**OKUONLY**", "**OKUONLY**", "**OKUONLY**", "**OKUONLY**"},
+      {settings.includeAdultYouth, "**ADULT**", "**YOUTH**", "**ADULT**", "**YOUTH**"},
+  };
+  for (const Rule& rule : rules) {
+    if (!containsText(body, rule.trigger1) && !containsText(body, rule.trigger2)) {
+      continue;
+    }
+    if (!rule.included) {
+      return {false, body};
+    }
+    body = removeEvery(removeEvery(body, rule.removed1), rule.removed2);
+  }
+  if (containsText(body, "**USER") && !settings.includeUserDirectives) {
+    return {false, body};
+  }
+  return {true, removeDelimited(body, "**USER", "END**", 0)};
+}
+
+inline std::string expandMarkupCodes(std::string body, const EntryPictures& pictures,
+                                     std::string_view prefix) {
+  for (const char* code : {"**TC**", "**NOTIME**", "**PIXBG**", "**NOLOCK**"}) {
+    body = removeEvery(body, code);
+  }
+  body = replaceEvery(body, "**ALINK**", "<!--Link to entry-->");
+  body = replaceEvery(body, "**LINK**", "<!--URL of entry-->");
+  for (const char* opener :
+       {"**BG", "**ONLINE", "**OFFLINE", "**RANDOM", "**MINUTES", "**COLORFADE", "**FAKEMINUTES"}) {
+    body = removeDelimited(body, opener, "**", 2);
+  }
+  bool full = false, left = false, right = false;
+  if (containsText(body, "**PIXFULL**")) {
+    full = true;
+    body = removeEvery(body, "**PIXFULL**");
+  }
+  if (containsText(body, "**PIXLEFT**")) {
+    left = true;
+    body = removeEvery(body, "**PIXLEFT**");
+  }
+  if (containsText(body, "**PIXRIGHT**")) {
+    right = true;
+    body = removeEvery(body, "**PIXRIGHT**");
+  }
+  const int count = static_cast<int>(pictures.exportedNames.size());
+  if (containsText(body, "**PIX**") || !containsText(body, "**PIX")) {
+    std::string gallery;
+    for (int j = 1; j <= count; ++j) {
+      const std::string a = pictureAddress(prefix, pictures, j);
+      const std::string t = thumbnailAddress(prefix, pictures, j);
+      gallery += full ? "<img src=\"" + a + "\" /> "
+                      : "<a href=\"" + a + "\"><img src=\"" + t + "\" /></a> ";
+    }
+    const std::string align = left ? "left" : right ? "right" : "center";
+    const std::string wrapped = "<p align=\"" + align + "\">" + trimBlanks(gallery) + "</p>";
+    if (containsText(body, "**PIX**")) {
+      return replaceEvery(body, "**PIX**", wrapped);
+    }
+    return body + "\r\n" + wrapped;
+  }
+  const std::string tail = left ? "align=\"left\" />" : right ? "align=\"right\" />" : "/>";
+  const std::string tail2 = left    ? "align=\"left\" /></a>"
+                            : right ? "align=\"right\" /></a>"
+                                    : "/></a>";
+  for (int j = 1; j <= count; ++j) {
+    const std::string n = numberText(j);
+    const std::string a = pictureAddress(prefix, pictures, j);
+    const std::string image = "<img src=\"" + a + "\" " + tail;
+    body = replaceEvery(body, "**PIX" + n + "FULL**", image);
+    if (full) {
+      body = replaceEvery(body, "**PIX" + n + "**", image);
+    } else {
+      body = replaceEvery(body, "**PIX" + n + "**",
+                          "<a href=\"" + a + "\"><img src=\"" +
+                              thumbnailAddress(prefix, pictures, j) + "\" " + tail2);
+    }
+    body = replaceEvery(body, "**PIX" + n + "LINK**", a);
+  }
+  return body;
+}
+
+// Up to `maxCount` tokens picked at random and joined: texts dense in the codes under test.
+inline std::string randomTokens(std::mt19937& random, const std::vector<std::string_view>& tokens,
+                                int maxCount) {
+  std::uniform_int_distribution<int> count(0, maxCount);
+  std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
+  std::string text;
+  for (int n = count(random); n > 0; --n) {
+    text += tokens[pick(random)];
+  }
+  return text;
+}
+
+}  // namespace jotfeed::literal
