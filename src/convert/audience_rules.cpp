@@ -1,7 +1,65 @@
 #include "convert/audience_rules.h"
 
+#include <array>
+
+#include "convert/code_removal.h"
+#include "text/text.h"
+
 namespace jotfeed {
 
+namespace {
 
+// A marker rule: when the body holds one of `triggers`, the entry stays only if `included`,
+// and then every `removed` marker goes, in the order given. Empty texts stand for nothing.
+struct MarkerRule {
+  bool included;
+  std::array<std::string_view, 2> triggers;
+  std::array<std::string_view, 2> removed;
+};
+
+bool hasAnyOf(std::string_view body, const std::array<std::string_view, 2>& triggers) {
+  for (const std::string_view trigger : triggers) {
+    if (!trigger.empty() && containsText(body, trigger)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+AudienceResult applyAudienceRules(std::string_view body, const RunSettings& settings) {
+  const MarkerRule rules[] = {
+      {settings.includeBlist1, {"**BLIST1**"}, {"**BLIST1**", "**BLIST1END**"}},
+      {settings.includeBlist2, {"**BLIST2**"}, {"**BLIST2**", "**BLIST2END**"}},
+      {settings.includeOkuOnly, {"**OKUONLY**"}, {"**OKUONLY**"}},
+      {settings.includeAdultYouth, {"**ADULT**", "**YOUTH**"}, {"**ADULT**", "**YOUTH**"}},
+  };
+  AudienceResult result;
+  result.body = std::string(body);
+  for (const MarkerRule& rule : rules) {
+    if (!hasAnyOf(result.body, rule.triggers)) {
+      continue;
+    }
+    if (!rule.included) {
+      result.keep = false;
+      return result;
+    }
+    for (const std::string_view marker : rule.removed) {
+      result.body = removeEvery(result.body, marker);
+    }
+  }
+  if (!containsText(result.body, "**USER")) {
+    return result;
+  }
+  if (!settings.includeUserDirectives) {
+    result.keep = false;
+    return result;
+  }
+  // A user directive runs from "**USER" through the next "END**"; one left open stays, with
+  // everything after it.
+  removeDelimitedCodes(result.body, "**USER", "END**", 0);
+  return result;
+}
 
 }  // namespace jotfeed

@@ -1,0 +1,54 @@
+// Removal loops shared by the audience rules and the markup expansion: a code runs from an
+// opener to the next closer, and each round removes every copy of the first such code.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace jotfeed {
+
+// Removes every `code` from `text`, found left to right and not overlapping, as a removal over
+// the whole text would; the caller knows that no `code` begins before 0-based `from`. Only the
+// part from `from` on is moved.
+inline void removeEveryFrom(std::string& text, std::size_t from, std::string_view code) {
+  std::size_t write = from;
+  std::size_t read = from;
+  for (std::size_t at = text.find(code, read); at != std::string::npos;
+       at = text.find(code, read)) {
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(read),
+              text.begin() + static_cast<std::ptrdiff_t>(at),
+              text.begin() + static_cast<std::ptrdiff_t>(write));
+    write += at - read;
+    read = at + code.size();
+  }
+  if (read == write) {
+    return;
+  }
+  std::copy(text.begin() + static_cast<std::ptrdiff_t>(read), text.end(),
+            text.begin() + static_cast<std::ptrdiff_t>(write));
+  text.resize(text.size() - (read - write));
+}
+
+// Repeats, while the text holds `opener`: the code c runs from the first `opener` through the
+// end of the first `closer` that begins `closerOffset` bytes after the opener's start or later;
+// without such a closer the loop ends and the rest stays. Otherwise every c is removed.
+inline void removeDelimitedCodes(std::string& text, std::string_view opener,
+                                 std::string_view closer, std::size_t closerOffset) {
+  std::size_t searchFrom = 0;
+  for (std::size_t p = text.find(opener, searchFrom); p != std::string::npos;
+       p = text.find(opener, searchFrom)) {
+    const std::size_t q = text.find(closer, p + closerOffset);
+    if (q == std::string::npos) {
+      return;
+    }
+    const std::string code = text.substr(p, q + closer.size() - p);
+    removeEveryFrom(text, p, code);
+    // The text before p held no opener and is unchanged; a new one can only reach across the
+    // place where the code was cut out.
+    searchFrom = p >= opener.size() - 1 ? p - (opener.size() - 1) : 0;
+  }
+}
+
+}  // namespace jotfeed
