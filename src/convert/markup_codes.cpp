@@ -1,7 +1,174 @@
 #include "convert/markup_codes.h"
 
+#include <cstddef>
+#include <cstdint>
+
+#include "convert/code_removal.h"
+#include "text/text.h"
+
 namespace jotfeed {
 
+namespace {
 
+struct LayoutSwitches {
+  bool full = false;
+  bool left = false;
+  bool right = false;
+};
+
+// Removes every `code` when the body holds one, and tells whether it did.
+bool takeSwitch(std::string& body, std::string_view code) {
+  if (!containsText(body, code)) {
+    return false;
+  }
+  body = removeEvery(body, code);
+  return true;
+}
+
+std::string wrapGallery(std::string_view gallery, const LayoutSwitches& layout) {
+  std::string_view opening = "<p align=\"center\">";
+  if (layout.left) {
+    opening = "<p align=\"left\">";
+  } else if (layout.right) {
+    opening = "<p align=\"right\">";
+  }
+  std::string wrapped(opening);
+  wrapped += trimBlanks(gallery);
+  wrapped += "</p>";
+  return wrapped;
+}
+
+std::string expandGallery(std::string body, const EntryPictures& pictures, std::string_view prefix,
+                          const LayoutSwitches& layout) {
+  std::string gallery;
+  for (std::size_t j = 1; j <= pictures.exportedNames.size(); ++j) {
+    const int position = static_cast<int>(j);
+    if (layout.full) {
+      gallery += "<img src=\"" + pictureAddress(prefix, pictures, position) + "\" /> ";
+    } else {
+      gallery += "<a href=\"" + pictureAddress(prefix, pictures, position) + "\"><img src=\"" +
+                 thumbnailAddress(prefix, pictures, position) + "\" /></a> ";
+    }
+  }
+  const std::string wrapped = wrapGallery(gallery, layout);
+  if (containsText(body, "**PIX**")) {
+    return replaceEvery(body, "**PIX**", wrapped);
+  }
+  body += "\r\n";
+  body += wrapped;
+  return body;
+}
+
+// The smallest picture position above `after` and at most `count` whose number follows a
+// "**PIX" in the body. Positions without such a number have no code in the body, and leave it
+// as it is; 0 when there is none.
+std::size_t nextNumberedPosition(std::string_view body, std::size_t after, std::size_t count) {
+  constexpr std::string_view kOpener = "**PIX";
+  constexpr std::size_t kMaxDigits = 19;  // a number that fits 64 bits for sure
+  std::size_t best = 0;
+  for (std::size_t at = body.find(kOpener); at != std::string_view::npos;
+       at = body.find(kOpener, at + 1)) {
+    std::size_t digit = at + kOpener.size();
+    // A number with a leading zero is never the text of a position.
+    if (digit >= body.size() || body[digit] < '1' || body[digit] > '9') {
+      continue;
+    }
+    std::uint64_t value = 0;
+    std::size_t length = 0;
+    for (; digit < body.size() && body[digit] >= '0' && body[digit] <= '9'; ++digit, ++length) {
+      if (length < kMaxDigits) {
+        value = value * 10 + static_cast<std::uint64_t>(body[digit] - '0');
+      }
+    }
+    if (length > kMaxDigits || value <= after || value > count) {
+      continue;
+    }
+    if (best == 0 || value < best) {
+      best = static_cast<std::size_t>(value);
+    }
+  }
+  return best;
+}
+
+std::string expandNumbered(std::string body, const EntryPictures& pictures, std::string_view prefix,
+                           const LayoutSwitches& layout) {
+  std::string_view tail = "/>";
+  std::string_view linkTail = "/></a>";
+  if (layout.left) {
+    tail = "align=\"left\" />";
+    linkTail = "align=\"left\" /></a>";
+  } else if (layout.right) {
+    tail = "align=\"right\" />";
+    linkTail = "align=\"right\" /></a>";
+  }
+  const std::size_t count = pictures.exportedNames.size();
+  // Positions are taken in increasing order; those whose codes are not in the body are passed
+  // over, since their replacements would find nothing. A replacement may bring in a new code, so
+  // the next position is looked for in the body as it is now.
+  for (std::size_t j = nextNumberedPosition(body, 0, count); j != 0;
+       j = nextNumberedPosition(body, j, count)) {
+    const int position = static_cast<int>(j);
+    const std::string n = numberText(static_cast<std::int64_t>(j));
+    const std::string address = pictureAddress(prefix, pictures, position);
+    const std::string image = "<img src=\"" + address + "\" " + std::string(tail);
+    body = replaceEvery(body, "**PIX" + n + "FULL**", image);
+    if (layout.full) {
+      body = replaceEvery(body, "**PIX" + n + "**", image);
+    } else {
+      const std::string link = "<a href=\"" + address + "\"><img src=\"" +
+                               thumbnailAddress(prefix, pictures, position) + "\" " +
+                               std::string(linkTail);
+      body = replaceEvery(body, "**PIX" + n + "**", link);
+    }
+    body = replaceEvery(body, "**PIX" + n + "LINK**", address);
+  }
+  return body;
+}
+
+}  // namespace
+
+std::string pictureAddress(std::string_view prefix, const EntryPictures& pictures, int position) {
+  std::string address(prefix);
+  address += pictures.folder;
+  address += '/';
+  address += pictures.exportedNames.at(static_cast<std::size_t>(position - 1));
+  return address;
+}
+
+std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictures, int position) {
+  const std::string& name = pictures.exportedNames.at(static_cast<std::size_t>(position - 1));
+  // Thumbnails are always written as JPEG.
+  const std::string jpegName = replaceEvery(replaceEvery(name, ".gif", ".jpg"), ".png", ".jpg");
+  std::string address(prefix);
+  address += pictures.folder;
+  address += "/t-";
+  address += jpegName;
+  return address;
+}
+
+std::string expandMarkupCodes(std::string_view text, const EntryPictures& pictures,
+                              std::string_view prefix) {
+  std::string body(text);
+  // Codes that mean something only on the site's own pages.
+  for (const std::string_view code : {"**TC**", "**NOTIME**", "**PIXBG**", "**NOLOCK**"}) {
+    body = removeEvery(body, code);
+  }
+  body = replaceEvery(body, "**ALINK**", "<!--Link to entry-->");
+  body = replaceEvery(body, "**LINK**", "<!--URL of entry-->");
+  // Codes with an argument run from their opener through the next "**"; an opener left open
+  // stays, with every later copy of it.
+  for (const std::string_view opener :
+       {"**BG", "**ONLINE", "**OFFLINE", "**RANDOM", "**MINUTES", "**COLORFADE", "**FAKEMINUTES"}) {
+    removeDelimitedCodes(body, opener, "**", 2);
+  }
+  LayoutSwitches layout;
+  layout.full = takeSwitch(body, "**PIXFULL**");
+  layout.left = takeSwitch(body, "**PIXLEFT**");
+  layout.right = takeSwitch(body, "**PIXRIGHT**");
+  if (containsText(body, "**PIX**") || !containsText(body, "**PIX")) {
+    return expandGallery(std::move(body), pictures, prefix, layout);
+  }
+  return expandNumbered(std::move(body), pictures, prefix, layout);
+}
 
 }  // namespace jotfeed

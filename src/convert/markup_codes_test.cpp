@@ -1,1 +1,108 @@
+#include "convert/markup_codes.h"
+
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "support/literal_conversion.h"
+
+namespace jotfeed {
+namespace {
+
+const EntryPictures kDayPictures{{"my-day-1.jpg", "404", "my-day-3.gif"}, "2008/04"};
+
+TEST(ExpandMarkupCodes, AppendsTheGalleryWhenNoPictureCodeIsGiven) {
+  EXPECT_EQ(expandMarkupCodes("Text\r\n", kDayPictures, "/photos/"),
+            "Text\r\n\r\n<p align=\"center\"><a href=\"/photos/2008/04/my-day-1.jpg\"><img "
+            "src=\"/photos/2008/04/t-my-day-1.jpg\" /></a> <a href=\"/photos/2008/04/404\"><img "
+            "src=\"/photos/2008/04/t-404\" /></a> <a href=\"/photos/2008/04/my-day-3.gif\"><img "
+            "src=\"/photos/2008/04/t-my-day-3.jpg\" /></a></p>");
+  EXPECT_EQ(expandMarkupCodes("**PIXFULL**Text", kDayPictures, "/photos/"),
+            "Text\r\n<p align=\"center\"><img src=\"/photos/2008/04/my-day-1.jpg\" /> <img "
+            "src=\"/photos/2008/04/404\" /> <img src=\"/photos/2008/04/my-day-3.gif\" /></p>");
+  EXPECT_EQ(expandMarkupCodes("no codes", EntryPictures{{}, "2008/04"}, "/photos/"),
+            "no codes\r\n<p align=\"center\"></p>");
+}
+
+TEST(ExpandMarkupCodes, ReplacesNumberedCodes) {
+  EXPECT_EQ(expandMarkupCodes("**PIXLEFT**see **PIX3** or **PIX3LINK**", kDayPictures, "/photos/"),
+            "see <a href=\"/photos/2008/04/my-day-3.gif\"><img "
+            "src=\"/photos/2008/04/t-my-day-3.jpg\" align=\"left\" /></a> or "
+            "/photos/2008/04/my-day-3.gif");
+  const EntryPictures one{{"a.png"}, "2001/02"};
+  struct Case {
+    std::string_view body, expected;
+  };
+  const Case cases[] = {
+      {"**PIX1**", "<a href=\"p2001/02/a.png\"><img src=\"p2001/02/t-a.jpg\" /></a>"},
+      {"**PIX1FULL**", "<img src=\"p2001/02/a.png\" />"},
+      {"**PIXFULL****PIX1**", "<img src=\"p2001/02/a.png\" />"},
+      {"**PIXRIGHT****PIX1FULL**", "<img src=\"p2001/02/a.png\" align=\"right\" />"},
+      {"**PIXRIGHT****PIXLEFT****PIX1FULL**", "<img src=\"p2001/02/a.png\" align=\"left\" />"},
+      {"**PIX2** **PIX01** **PIX1x", "**PIX2** **PIX01** **PIX1x"},
+      {"**PIX** **PIX1**",
+       "<p align=\"center\"><a href=\"p2001/02/a.png\"><img src=\"p2001/02/t-a.jpg\" /></a></p> "
+       "**PIX1**"},
+      {"**pix** a",
+       "**pix** a\r\n<p align=\"center\"><a href=\"p2001/02/a.png\"><img "
+       "src=\"p2001/02/t-a.jpg\" /></a></p>"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expandMarkupCodes(c.body, one, "p"), c.expected) << "for \"" << c.body << '"';
+  }
+}
+
+TEST(ExpandMarkupCodes, RemovesSiteCodesAndCodesWithAnArgument) {
+  const EntryPictures none{{}, "2008/04"};
+  struct Case {
+    std::string_view body, expected;
+  };
+  const Case cases[] = {
+      {"**TC**a**NOTIME****PIXBG****NOLOCK**", "a"},
+      {"**ALINK** **LINK**", "<!--Link to entry--> <!--URL of entry-->"},
+      {"a **ONLINE** b **ONLINE** c", "a  b  c"},
+      {"x **RANDOM:1** y **RANDOM:2** z", "x  y  z"},
+      {"**COLORFADE red **BG x**", "**COLORFADE red "},
+      {"**MINUTES **PIX1**", "PIX1**"},
+      {"**FAKEMINUTES:3** **OFFLINE**", " "},
+      {"**B**BG**G**", ""},  // the cut joins a new "**BG**", which goes too
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expandMarkupCodes(c.body, none, ""),
+              std::string(c.expected) + "\r\n<p align=\"center\"></p>")
+        << "for \"" << c.body << '"';
+  }
+}
+
+TEST(ExpandMarkupCodes, RandomBodiesMatchTheStepByStepRules) {
+  const std::vector<std::string_view> tokens = {"**",          "*",
+                                                "**BG",        "**ONLINE",
+                                                "**RANDOM:",   "**MINUTES",
+                                                "**COLORFADE", "**FAKEMINUTES",
+                                                "**TC**",      "**LINK**",
+                                                "**ALINK**",   "**PIX",
+                                                "**PIX**",     "**PIXFULL**",
+                                                "**PIXLEFT**", "**PIXRIGHT**",
+                                                "1",           "2",
+                                                "3",           "0",
+                                                "FULL**",      "LINK**",
+                                                "x",           " ",
+                                                "B",           "G"};
+  const std::vector<std::string_view> names = {"a.gif", "404", "b.png", "**PIX2**", "c.jpg"};
+  std::mt19937 random(11);
+  for (int iteration = 0; iteration < 20000; ++iteration) {
+    const std::string body = literal::randomTokens(random, tokens, 30);
+    EntryPictures pictures{{}, "2008/04"};
+    for (int n = static_cast<int>(random() % 4); n > 0; --n) {
+      pictures.exportedNames.emplace_back(names[random() % names.size()]);
+    }
+    const std::string prefix = random() % 2 == 0 ? "/p/" : "**PIX1**";
+    ASSERT_EQ(expandMarkupCodes(body, pictures, prefix),
+              literal::expandMarkupCodes(body, pictures, prefix))
+        << "for \"" << body << "\" with prefix \"" << prefix << '"';
+  }
+}
+
+}  // namespace
+}  // namespace jotfeed
