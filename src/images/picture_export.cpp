@@ -1,7 +1,149 @@
 #include "images/picture_export.h"
 
+#include <string>
+#include <string_view>
+
+#include "driver/run_errors.h"
+#include "images/incoming_images.h"
+#include "images/thumbnail.h"
+#include "platform/file_system.h"
+#include "text/text.h"
+
 namespace jotfeed {
 
+namespace {
 
+constexpr int kStemLength = 40;
+
+// The year and month folder of an entry, taken from its date stamp as it stands.
+struct EntryFolder {
+  std::string year;   // characters 1 to 4 of the date
+  std::string month;  // characters 6 and 7 of the date
+
+  explicit EntryFolder(std::string_view date)
+      : year(textRange(date, 1, 4)), month(textRange(date, 6, 7)) {}
+
+  std::string address() const { return year + "/" + month; }
+  std::string yearPath(const std::string& imageDir) const { return imageDir + year; }
+  std::string path(const std::string& imageDir) const {
+    return imageDir + year + kPathSeparator + month;
+  }
+
+  // A date is not checked when it is read, so "..", as a whole folder name or between
+  // separators, could lead the pictures out of the image folder. Such a folder is never used.
+  bool staysInside() const {
+    const std::string joined = year + "/" + month;
+    const std::string separators = {'/', kPathSeparator};
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t end = joined.find_first_of(separators, start);
+      if (joined.compare(start, end - start, "..") == 0) {  // npos - start reaches the end
+        return false;
+      }
+      if (end == std::string::npos) {
+        return true;
+      }
+      start = end + 1;
+    }
+  }
+};
+
+// An entry folder "holds" the base when a plain file there starts with base + "-".
+bool isBaseTaken(const std::string& folderPath, const std::string& base) {
+  return hasPlainFileStartingWith(folderPath, base + "-");
+}
+
+// A name that could reach outside the incoming folder, or names the folder itself.
+bool isUnsafePictureName(std::string_view name) {
+  return name.empty() || name == "." || name == ".." || containsText(name, "/") ||
+         containsText(name, "\\");
+}
+
+std::string chooseNewName(const std::string& folderPath, const std::string& baseName, int position,
+                          const std::string& extension) {
+  const std::string numbered = baseName + "-" + numberText(position);
+  std::string name = numbered + "." + extension;
+  // Anything of that name counts as taken, so the copy never lands on a folder.
+  for (int k = 2; existsAnything(folderPath + kPathSeparator + name); ++k) {
+    name = numbered + "-" + numberText(k) + "." + extension;
+  }
+  return name;
+}
+
+void makeEntryFolder(const EntryFolder& folder, const std::string& imageDir) {
+  if (!folder.staysInside()) {
+    throw RunFailure("picture folder would leave the image folder: " + folder.path(imageDir));
+  }
+  if (!existsAnything(folder.yearPath(imageDir))) {
+    makeFolder(folder.yearPath(imageDir));
+  }
+  if (!existsAnything(folder.path(imageDir))) {
+    makeFolder(folder.path(imageDir));
+  }
+}
+
+std::string thumbnailName(const std::string& newName) {
+  return "t-" + replaceEvery(replaceEvery(newName, ".gif", ".jpg"), ".png", ".jpg");
+}
+
+}  // namespace
+
+std::string makePictureBaseName(std::string_view title, std::string_view date,
+                                const std::string& imageDir) {
+  std::string stem = keepOnly(lowerCase(title), "abcdefghijklmnopqrstuvwxyz0123456789 ");
+  stem = replaceEvery(trimBlanks(stem), " ", "-");
+  stem = textRange(stem, 1, kStemLength);
+
+  const EntryFolder folder(date);
+  if (!folder.staysInside()) {
+    return stem;  // nothing is ever written there, so nothing there can take a name
+  }
+  const std::string folderPath = folder.path(imageDir);
+  if (!isBaseTaken(folderPath, stem)) {
+    return stem;
+  }
+  for (int number = 1;; ++number) {
+    const std::string base = stem + numberText(number);
+    if (!isBaseTaken(folderPath, base)) {
+      return base;
+    }
+  }
+}
+
+EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const DiaryEntry& entry,
+                                  const std::string& baseName, const std::string& incomingImageDir,
+                                  const std::string& imageDir, int thumbSize) {
+  const EntryFolder folder(entry.date);
+  EntryPictures pictures;
+  pictures.folder = folder.address();
+  if (!containsText(entry.imageList, ".")) {
+    return pictures;
+  }
+
+  // Items are counted as the picture check counts them (quoted items keep their commas), but
+  // each one is taken from the plain comma split, as it always has been.
+  const int itemCount = static_cast<int>(splitPictureItems(entry.imageList).size());
+  for (int j = 1; j <= itemCount; ++j) {
+    const std::string item = textPiece(entry.imageList, ",", j);
+    const std::string fileName = textPiece(item, "/", 4);
+    const std::string source = incomingImageDir + fileName;
+    if (isUnsafePictureName(fileName) || !isPlainFile(source)) {
+      console.printLine("Error (404) on: " + source);
+      pictures.exportedNames.push_back("404");
+      continue;
+    }
+
+    const std::string folderPath = folder.path(imageDir);
+    const std::string newName = chooseNewName(folderPath, baseName, j, textPiece(fileName, ".", 2));
+    pictures.exportedNames.push_back(newName);
+    makeEntryFolder(folder, imageDir);
+
+    const std::string copyPath = folderPath + kPathSeparator + newName;
+    copyFile(source, copyPath);
+    makeThumbnail(console, images, copyPath, folderPath + kPathSeparator + thumbnailName(newName),
+                  thumbSize);
+  }
+  return pictures;
+}
 
 }  // namespace jotfeed

@@ -1,1 +1,252 @@
+#include "images/picture_export.h"
+
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "driver/run_errors.h"
+#include "support/fake_image_library.h"
+#include "support/scripted_console.h"
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Thumbnail = FakeImageLibrary::Thumbnail;
+
+// The targets of the thumbnails asked for, in order.
+std::vector<std::string> thumbnailTargets(const FakeImageLibrary& images) {
+  std::vector<std::string> targets;
+  for (const Thumbnail& thumbnail : images.thumbnails()) {
+    targets.push_back(thumbnail.target);
+  }
+  return targets;
+}
+
+TEST(MakePictureBaseName, ReducesTheTitleToAStem) {
+  struct Case {
+    std::string title, expected;
+  };
+  const Case cases[] = {
+      {"My Day at the Zoo!", "my-day-at-the-zoo"},
+      {"  Two  blanks  ", "two--blanks"},
+      {"<b>Bold</b> & more", "bboldb--more"},
+      {"\xc3\xa9t\xc3\xa9 2008", "t-2008"},
+      {"!?!", ""},
+      {"Tab\there", "tabhere"},
+      // Cut after 40 bytes, which can leave a hyphen at the end.
+      {"abcdefghij abcdefghij abcdefghij abcdefgh xyz", "abcdefghij-abcdefghij-abcdefghij-abcdefg"},
+      {"abcdefghij abcdefghij abcdefghij abcdefg xyz", "abcdefghij-abcdefghij-abcdefghij-abcdefg"},
+      {"abcdefghij abcdefghij abcdefghij abcdef xyz", "abcdefghij-abcdefghij-abcdefghij-abcdef-"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    EXPECT_EQ(makePictureBaseName(c.title, "2008/04/25 13:05", "out/"), c.expected)
+        << "for \"" << c.title << '"';
+  }
+}
+
+TEST(MakePictureBaseName, AddsANumberWhileAPlainFileStartsWithTheBase) {
+  TempDir dir;
+  makeDirs("out/2008/04");
+  makeDirs("out/2008/05");
+  writeFile("out/2008/04/walk-in-the-park-1.jpg", "x");
+  writeFile("out/2008/04/walk1-1.jpg", "x");
+  writeFile("out/2008/04/.walk2-1.jpg", "x");  // hidden: does not count
+  makeDirs("out/2008/04/walk2-1.jpg");         // a folder does not count
+  writeFile("out/2008/04/walk3.jpg", "x");     // no hyphen after the base
+
+  EXPECT_EQ(makePictureBaseName("Walk", "2008/04/25 13:05", "out/"), "walk2");
+  EXPECT_EQ(makePictureBaseName("Walk", "2008/05/25 13:05", "out/"), "walk");
+  EXPECT_EQ(makePictureBaseName("Walk in", "2008/04/25 13:05", "out/"), "walk-in1");
+  EXPECT_EQ(makePictureBaseName("Walk in the park", "2008/04/01 00:00", "out/"),
+            "walk-in-the-park1");
+}
+
+TEST(MakePictureBaseName, EmptyStemIsNumberedWhenTaken) {
+  TempDir dir;
+  makeDirs("out/2008/04");
+  writeFile("out/2008/04/-1.jpg", "x");
+  EXPECT_EQ(makePictureBaseName("!!", "2008/04/25 13:05", "out/"), "1");
+}
+
+class ExportEntryPictures : public ::testing::Test {
+ protected:
+  ExportEntryPictures() {
+    makeDirs("in");
+    makeDirs("out");
+  }
+
+  EntryPictures exportPictures(const std::string& imageList, const std::string& date,
+                               const std::string& base = "my-day", int size = 80) {
+    DiaryEntry entry;
+    entry.date = date;
+    entry.imageList = imageList;
+    return exportEntryPictures(console, images, entry, base, "in/", "out/", size);
+  }
+
+  TempDir dir;
+  ScriptedConsole console;
+  FakeImageLibrary images;
+};
+
+TEST_F(ExportEntryPictures, CopiesAndThumbnailsPresentPicturesByPosition) {
+  writeFile("in/b.png", "png bytes");
+  writeFile("in/c.gif", "gif bytes");
+  writeFile("in/d.jpg", "jpeg bytes");
+  images.setSize("out/2008/04/my-day-2.png", {640, 480});
+  images.setSize("out/2008/04/my-day-3.gif", {480, 640});
+  images.setSize("out/2008/04/my-day-4.jpg", {1000, 333});
+
+  const EntryPictures pictures = exportPictures(
+      "http://h/a.jpg,http://h/b.png,http://h/c.gif,http://h/d.jpg", "2008/04/25 13:05");
+
+  EXPECT_EQ(pictures.folder, "2008/04");
+  EXPECT_THAT(pictures.exportedNames,
+              ElementsAre("404", "my-day-2.png", "my-day-3.gif", "my-day-4.jpg"));
+  EXPECT_EQ(console.transcript(), "Error (404) on: in/a.jpg\r\n");
+  EXPECT_EQ(readFile("out/2008/04/my-day-2.png"), "png bytes");
+  EXPECT_EQ(readFile("out/2008/04/my-day-3.gif"), "gif bytes");
+  EXPECT_EQ(readFile("out/2008/04/my-day-4.jpg"), "jpeg bytes");
+  EXPECT_THAT(
+      images.thumbnails(),
+      ElementsAre(Thumbnail{"out/2008/04/my-day-2.png", "out/2008/04/t-my-day-2.jpg", {80, 60}},
+                  Thumbnail{"out/2008/04/my-day-3.gif", "out/2008/04/t-my-day-3.jpg", {60, 80}},
+                  Thumbnail{"out/2008/04/my-day-4.jpg", "out/2008/04/t-my-day-4.jpg", {80, 26}}));
+  EXPECT_EQ(readFile("in/b.png"), "png bytes");  // the source stays
+}
+
+TEST_F(ExportEntryPictures, ListWithoutAPointDoesNothing) {
+  for (const std::string list : {"", "http://h/abc", ",,"}) {
+    const EntryPictures pictures = exportPictures(list, "2008/04/25 13:05");
+    EXPECT_THAT(pictures.exportedNames, IsEmpty()) << list;
+    EXPECT_EQ(pictures.folder, "2008/04");
+  }
+  EXPECT_EQ(console.transcript(), "");
+  EXPECT_FALSE(fileExists("out/2008"));
+}
+
+TEST_F(ExportEntryPictures, OnlyMissingPicturesCreateNoFolder) {
+  const EntryPictures pictures = exportPictures("http://h/a.jpg", "2008/04/25 13:05");
+  EXPECT_THAT(pictures.exportedNames, ElementsAre("404"));
+  EXPECT_FALSE(fileExists("out/2008"));
+}
+
+TEST_F(ExportEntryPictures, ExtensionIsTheSecondPointPiece) {
+  writeFile("in/photo.final.jpg", "picture");
+  writeFile("in/noext", "picture");
+  writeFile("in/x.GIF", "picture");
+  writeFile("in/y.gif.png", "picture");
+  for (const char* copy : {"my-day-1.final", "my-day-2.", "my-day-3.GIF", "my-day-4.gif"}) {
+    images.setSize(std::string("out/2008/04/") + copy, {10, 10});
+  }
+  const EntryPictures pictures = exportPictures(
+      "http://h/photo.final.jpg,http://h/noext,http://h/x.GIF,http://h/y.gif.png", "2008/04/25");
+  EXPECT_THAT(pictures.exportedNames,
+              ElementsAre("my-day-1.final", "my-day-2.", "my-day-3.GIF", "my-day-4.gif"));
+  // Only ".gif" and ".png" become ".jpg" in the thumbnail's name, case-sensitively.
+  EXPECT_THAT(thumbnailTargets(images),
+              ElementsAre("out/2008/04/t-my-day-1.final", "out/2008/04/t-my-day-2.",
+                          "out/2008/04/t-my-day-3.GIF", "out/2008/04/t-my-day-4.jpg"));
+}
+
+TEST_F(ExportEntryPictures, NewNameSkipsEverythingAlreadyThere) {
+  writeFile("in/a.jpg", "picture");
+  makeDirs("out/2008/04/my-day-1-2.jpg");  // a folder takes the name too
+  writeFile("out/2008/04/my-day-1.jpg", "old");
+  writeFile("out/2008/04/.hidden", "x");
+  const EntryPictures pictures = exportPictures("http://h/a.jpg", "2008/04/25 13:05");
+  EXPECT_THAT(pictures.exportedNames, ElementsAre("my-day-1-3.jpg"));
+  EXPECT_EQ(readFile("out/2008/04/my-day-1.jpg"), "old");
+  EXPECT_EQ(readFile("out/2008/04/my-day-1-3.jpg"), "picture");
+}
+
+TEST_F(ExportEntryPictures, UnsafeOrHiddenNamesAreMissingPictures) {
+  writeFile("in/.hidden.jpg", "picture");
+  writeFile("in/a.jpg", "picture");
+  makeDirs("in/folder.jpg");
+  writeFile("secret.jpg", "picture");
+  const std::string list =
+      std::string("http://h/,http://h/.,http://h/..,http://h/..\\secret.jpg,") +
+      "http://h/.hidden.jpg,http://h/folder.jpg,http://h/a.jpg " +
+      std::string(",http://h/a.jpg\0x", 17) + ",http://h";
+  const EntryPictures pictures = exportPictures(list, "2008/04/25 13:05");
+  EXPECT_THAT(pictures.exportedNames,
+              ElementsAre("404", "404", "404", "404", "404", "404", "404", "404", "404"));
+  const char kExpected[] =
+      "Error (404) on: in/\r\n"
+      "Error (404) on: in/.\r\n"
+      "Error (404) on: in/..\r\n"
+      "Error (404) on: in/..\\secret.jpg\r\n"
+      "Error (404) on: in/.hidden.jpg\r\n"
+      "Error (404) on: in/folder.jpg\r\n"
+      "Error (404) on: in/a.jpg \r\n"
+      "Error (404) on: in/a.jpg\0x\r\n"
+      "Error (404) on: in/\r\n";
+  EXPECT_EQ(console.transcript(), std::string(kExpected, sizeof kExpected - 1));
+  EXPECT_FALSE(fileExists("out/2008"));
+}
+
+TEST_F(ExportEntryPictures, ItemsAreCountedWithQuotesButTakenFromTheCommaSplit) {
+  writeFile("in/a.jpg", "picture");
+  writeFile("in/b.jpg", "picture");
+  // One quoted item holding a comma: a single position, taken as the text before the comma.
+  EXPECT_THAT(exportPictures("\"http://h/a.jpg,http://h/b.jpg\"", "2008/04/25").exportedNames,
+              ElementsAre("my-day-1.jpg"));
+  // A blank before the address is harmless; one after the name is part of the name.
+  EXPECT_THAT(exportPictures(" http://h/b.jpg, http://h/a.jpg", "2008/05/25").exportedNames,
+              ElementsAre("my-day-1.jpg", "my-day-2.jpg"));
+}
+
+TEST_F(ExportEntryPictures, UnreadablePictureIsCopiedAndTheRunGoesOn) {
+  writeFile("in/a.jpg", "not a picture");
+  writeFile("in/b.jpg", "jpeg bytes");
+  images.setSize("out/2008/04/my-day-2.jpg", {20, 10});
+  const EntryPictures pictures = exportPictures("http://h/a.jpg,http://h/b.jpg", "2008/04/25");
+  EXPECT_THAT(pictures.exportedNames, ElementsAre("my-day-1.jpg", "my-day-2.jpg"));
+  EXPECT_EQ(console.transcript(),
+            "Error: Could not generate thumb for out/2008/04/my-day-1.jpg\r\n");
+  EXPECT_EQ(readFile("out/2008/04/my-day-1.jpg"), "not a picture");
+  EXPECT_THAT(thumbnailTargets(images), ElementsAre("out/2008/04/t-my-day-2.jpg"));
+}
+
+TEST_F(ExportEntryPictures, ExistingFoldersAreUsedAndFolderFailuresThrow) {
+  writeFile("in/a.jpg", "picture");
+  makeDirs("out/2008/04");
+  writeFile("out/2008/04/keep.txt", "x");
+  EXPECT_THAT(exportPictures("http://h/a.jpg", "2008/04/25").exportedNames,
+              ElementsAre("my-day-1.jpg"));
+  EXPECT_EQ(readFile("out/2008/04/keep.txt"), "x");
+
+  writeFile("out/2009", "a plain file where the year folder belongs");
+  EXPECT_THROW(exportPictures("http://h/a.jpg", "2009/01/01"), RunFailure);
+  EXPECT_THROW(exportPictures("http://h/a.jpg", std::string("20\0"
+                                                            "9/01/01",
+                                                            10)),
+               RunFailure);
+}
+
+TEST_F(ExportEntryPictures, DateCannotLeadOutOfTheImageFolder) {
+  writeFile("in/a.jpg", "picture");
+  for (const std::string date : {"../../x", "..", "2008/..", "./../x"}) {
+    EXPECT_THROW(exportPictures("http://h/a.jpg", date), RunFailure) << date;
+    EXPECT_EQ(makePictureBaseName("My Day", date, "out/"), "my-day") << date;
+  }
+  EXPECT_FALSE(fileExists("x"));
+  EXPECT_FALSE(fileExists("out/x"));
+  // Odd but harmless dates still give folders inside the image folder.
+  EXPECT_THAT(exportPictures("http://h/a.jpg", "..ab/cd").exportedNames,
+              ElementsAre("my-day-1.jpg"));
+  EXPECT_TRUE(fileExists("out/..ab/cd/my-day-1.jpg"));
+  EXPECT_THAT(exportPictures("http://h/a.jpg", "2008").exportedNames, ElementsAre("my-day-1.jpg"));
+  EXPECT_TRUE(fileExists("out/2008/my-day-1.jpg"));
+}
+
+}  // namespace
+
+}  // namespace jotfeed
