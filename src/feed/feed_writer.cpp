@@ -1,11 +1,112 @@
 #include "feed/feed_writer.h"
 
-#include "driver/run_errors.h"
+#include <memory>
+#include <string>
+
+#include "convert/audience_rules.h"
+#include "convert/markup_codes.h"
+#include "convert/text_cleaning.h"
+#include "images/picture_export.h"
+#include "intake/date_stamp.h"
+#include "platform/file_system.h"
+#include "text/text.h"
 
 namespace jotfeed {
 
-void writeFeeds(Console&, ImageLibrary&, EntryTable&, const std::string&, const RunSettings&) {
-  throw RunFailure("not built yet");
+namespace {
+
+// The digits of the range start name every file of the series.
+std::string seriesStem(const RunSettings& settings) {
+  return keepOnly(settings.rangeStart, "0123456789");
+}
+
+void writeLine(OutputFile& file, std::string_view text) {
+  file.write(text);
+  file.write("\r\n");
+}
+
+// Creates (or empties) feed file `number` and writes its header.
+std::unique_ptr<OutputFile> openFeedFile(const RunSettings& settings, int number) {
+  auto file = std::make_unique<OutputFile>(settings.feedDir + seriesStem(settings) + "-" +
+                                           numberText(number) + ".xml");
+  writeLine(*file, "<?xml version=\"1.0\"?>");
+  writeLine(*file, "<rss version=\"2.0\">");
+  writeLine(*file, "   <channel>");
+  writeLine(*file, "      <title>JOTFEED Output [" + numberText(number) + "]</title>");
+  writeLine(*file, "      <description>" + settings.rangeStart + " through " + settings.rangeEnd +
+                       "</description>");
+  return file;
+}
+
+void closeFeedFile(OutputFile& file) {
+  writeLine(file, "   </channel>");
+  writeLine(file, "</rss>");
+  file.close();
+}
+
+std::string cleanLinks(std::string_view body, bool stripLinks) {
+  std::string cleaned = replaceForumLinks(absolutizeLinks(body));
+  if (stripLinks) {
+    cleaned = stripInternalLinks(cleaned);
+  }
+  return cleaned;
+}
+
+// One converted entry: progress line, picture export and the whole item.
+void writeItem(Console& console, ImageLibrary& images, OutputFile& file, const DiaryEntry& entry,
+               const std::string& incomingImageDir, const RunSettings& settings) {
+  console.printLine("Processing: " + entry.title + " [" + entry.date + "]");
+  const std::string baseName = makePictureBaseName(entry.title, entry.date, settings.imageDir);
+  writeLine(file, "      <item>");
+  writeLine(file, "         <title>" + escapeXml(stripTags(entry.title)) + "</title>");
+  writeLine(file, pubDateLine(entry.date));
+  const EntryPictures pictures = exportEntryPictures(
+      console, images, entry, baseName, incomingImageDir, settings.imageDir, settings.thumbSize);
+  writeLine(file, "         <description>" +
+                      escapeXml(expandMarkupCodes(entry.body, pictures, settings.imagePrefix)) +
+                      "</description>");
+  writeLine(file, "      </item>");
+}
+
+}  // namespace
+
+void writeFeeds(Console& console, ImageLibrary& images, EntryTable& entries,
+                const std::string& incomingImageDir, const RunSettings& settings) {
+  int fileNumber = 1;
+  std::unique_ptr<OutputFile> file = openFeedFile(settings, fileNumber);
+
+  for (int number = 1; number <= entries.entryCount; ++number) {
+    // Checked before every entry number, also for entries then left out, so a file overshoots
+    // the limit by at most one item and its closing lines.
+    if (file->size() >= kFeedSizeLimit) {
+      closeFeedFile(*file);
+      ++fileNumber;
+      console.printLine("******" + numberText(fileNumber));
+      file = openFeedFile(settings, fileNumber);
+    }
+
+    // Real records change in place; a gap in the numbering is converted from a copy, so the
+    // table does not grow for it.
+    DiaryEntry gap;
+    DiaryEntry& entry =
+        entries.hasRecord(number) ? entries.record(number) : (gap = entries.entry(number));
+
+    AudienceResult audience = applyAudienceRules(entry.body, settings);
+    if (!audience.keep) {
+      continue;
+    }
+    entry.body = std::move(audience.body);
+    if (!stampInRange(entry.date, settings.rangeStart, settings.rangeEnd)) {
+      continue;
+    }
+    entry.body = cleanLinks(entry.body, settings.stripLinks);
+    writeItem(console, images, *file, entry, incomingImageDir, settings);
+  }
+
+  closeFeedFile(*file);
+  console.printLine("");
+  console.printLine("Complete!");
+  console.printLine("Wrote to " + settings.feedDir + seriesStem(settings) + "-*.xml");
 }
 
 }  // namespace jotfeed
