@@ -25,6 +25,8 @@ TEST(ApplyAudienceRules, RemovesTheMarkersOfIncludedKinds) {
       applyAudienceRules("**BLIST1**secret**BLIST1END** **OKUONLY****ADULT**x", includeAll());
   EXPECT_TRUE(result.keep);
   EXPECT_EQ(result.body, "secret x");
+  // Each marker is removed in one left-to-right pass; one that the removal joins together stays.
+  EXPECT_EQ(applyAudienceRules("**OKUON**OKUONLY**LY**", includeAll()).body, "**OKUONLY**");
 }
 
 TEST(ApplyAudienceRules, LeavesOutAnEntryWithAKindNotIncluded) {

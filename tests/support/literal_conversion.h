@@ -119,14 +119,14 @@ inline std::string stripInternalLinks(std::string text) {
 }
 
 inline AudienceResult applyAudienceRules(std::string body, const RunSettings& settings) {
-  struct Rule {
+  struct Rule {  // an empty text to remove removes nothing
     bool included;
     std::string_view trigger1, trigger2, removed1, removed2;
   };
   const Rule rules[] = {
       {settings.includeBlist1, "**BLIST1**", "**BLIST1**", "**BLIST1**", "**BLIST1END**"},
       {settings.includeBlist2, "**BLIST2**", "**BLIST2**", "**BLIST2**", "**BLIST2END**"},
-      {settings.includeOkuOnly, "**OKUONLY**", "**OKUONLY**", "**OKUONLY**", "**OKUONLY**"},
+      {settings.includeOkuOnly, "**OKUONLY**", "**OKUONLY**", "**OKUONLY**", ""},
       {settings.includeAdultYouth, "**ADULT**", "**YOUTH**", "**ADULT**", "**YOUTH**"},
   };
   for (const Rule& rule : rules) {
