@@ -1,10 +1,12 @@
 #include "intake/diary_dump.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "driver/run_errors.h"
 #include "platform/file_system.h"
+#include "platform/memory.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -14,6 +16,8 @@ namespace {
 constexpr std::size_t kSeparatorLength = 60;
 constexpr std::size_t kChunkSize = 1 << 18;
 constexpr char kEndOfData = 26;  // Ctrl-Z: the data ends here as if the file did
+// From this size on, the heap is readied for the table before reading.
+constexpr std::uint64_t kLargeDumpSize = std::uint64_t{4} << 20;
 
 // The lines of the dump, read forward in chunks. A line ends at CR; an LF right after the CR
 // belongs to that line end, any other LF is an ordinary byte. The last line needs no line end.
@@ -21,6 +25,8 @@ class DumpLines {
  public:
   explicit DumpLines(const std::string& path)
       : file_(path), chunk_(std::make_unique<char[]>(kChunkSize)) {}
+
+  std::uint64_t fileSize() const { return file_.size(); }
 
   // The next line without its line end, valid until the next call. Throws RunFailure when no
   // data is left.
@@ -114,7 +120,14 @@ std::string dropBackgroundCode(std::string_view rawTitle) {
 
 EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
   DumpLines lines(path);
+  if (lines.fileSize() >= kLargeDumpSize) {
+    // The table holds about the whole dump plus one blank per body line.
+    prepareHeapFor(lines.fileSize() + lines.fileSize() / 8);
+  }
   EntryTable table;
+  // Bodies are gathered here and then copied once into their record, so that a record's body
+  // is allocated once at its final size rather than regrown line by line.
+  std::string body;
   std::string_view line = lines.next();
   while (!(startsWith(line, "ENTRY") && isSeparatorLine(line))) {
     line = lines.next();
@@ -151,10 +164,12 @@ EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
     }
 
     lines.next();  // the line after the title is never part of the entry
+    body.clear();
     for (line = lines.next(); !isSeparatorLine(line); line = lines.next()) {
-      entry.body.append(line);
-      entry.body.append(" \r\n");
+      body.append(line);
+      body.append(" \r\n");
     }
+    entry.body.append(body);
     ++table.entryCount;
     if (startsWith(line, "ENDOFILE")) {
       return table;

@@ -47,9 +47,12 @@ class InputFile {
 
   // Reads up to `capacity` bytes into `buffer`; returns how many, 0 only at the end of the file.
   std::size_t read(char* buffer, std::size_t capacity);
+  // The file's size when it was opened, as the file system tells it.
+  std::uint64_t size() const { return size_; }
 
  private:
   int fd_ = -1;
+  std::uint64_t size_ = 0;
 };
 
 // An output file written strictly in sequence, counting the bytes written so that its size is

@@ -202,9 +202,14 @@ InputFile::InputFile(const std::string& path) {
   if (!holdsNul(path)) {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   }
-  if (fd_ < 0) {
+  struct stat info;
+  if (fd_ < 0 || fstat(fd_, &info) != 0) {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
     throw RunFailure("cannot open " + path);
   }
+  size_ = static_cast<std::uint64_t>(info.st_size);
 }
 
 InputFile::~InputFile() {

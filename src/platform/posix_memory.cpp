@@ -1,0 +1,47 @@
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/memory.h"
+
+namespace jotfeed {
+
+namespace {
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+// Below the allocator's threshold for separate mappings, so it comes from the heap itself.
+constexpr std::size_t kProbeSize = 96 * 1024;
+constexpr int kMostProbes = 8;
+
+}  // namespace
+
+void prepareHeapFor(std::size_t bytes) {
+  // The heap keeps this much room at its top whenever it grows or shrinks from now on; the
+  // room costs address space only until it is used.
+  const int room = bytes > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(bytes);
+  if (mallopt(M_TOP_PAD, room) == 0) {
+    return;
+  }
+  // Ask for blocks until the heap has grown, so that the room exists now and can be marked.
+  const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  void* probes[kMostProbes] = {};
+  for (int i = 0; i < kMostProbes && reinterpret_cast<std::uintptr_t>(sbrk(0)) == start; ++i) {
+    probes[i] = std::malloc(kProbeSize);
+  }
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  for (void* probe : probes) {
+    std::free(probe);
+  }
+  const std::uintptr_t from = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t to = end & ~(kLargePage - 1);
+  if (to > from) {
+    // Each first touch then brings in 2 MiB instead of 4 KiB.
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+}
+
+}  // namespace jotfeed
