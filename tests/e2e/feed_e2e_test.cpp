@@ -1,1 +1,225 @@
+// Whole runs of the built program that write feeds: the answers piped in, the feed files
+// compared byte for byte with golden files, and every feed file read by a real XML parser and
+// a real feed reader.
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "support/check_feed.h"
+#include "support/golden.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+namespace {
+
+const std::string kSeparator(60, '-');
+const std::string kStartSignal = "Ready? Press any key to start!\r\n";
+
+struct TestEntry {
+  std::string date;
+  std::string title;
+  std::string body;  // lines, each ending in CR LF
+};
+
+// A dump with the entries numbered from 1, none of them with pictures.
+std::string dumpOf(const std::vector<TestEntry>& entries) {
+  std::string dump = "Saved pages\r\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    dump += "ENTRY" + std::string(5 - number.size(), '0') + number + kSeparator + "\r\n";
+    dump += "Date: " + entries[i].date + "\r\nTitle: " + entries[i].title + "\r\n\r\n";
+    dump += entries[i].body;
+  }
+  return dump + "ENDOFILE" + kSeparator + "\r\n";
+}
+
+// Answers from the dump path to the start signal: no image check, feeds into "feeds", pictures
+// into "pictures" under the prefix "/photos/" at size 80; `includes` holds the five keys of the
+// include questions.
+std::string answersFor(const std::string& range, const std::string& includes = "nnnnn") {
+  std::vector<std::string> answers = {"diary.txt", "in",  "n",        "feeds",
+                                      "pictures",  range, "/photos/", "80"};
+  for (const char key : includes) {
+    answers.push_back(std::string(1, key));
+  }
+  answers.push_back("y");  // strip internal links
+  answers.push_back("");   // the start signal
+  return answerLines(answers);
+}
+
+// What the program printed after the start signal.
+std::string afterStart(const std::string& output) {
+  const std::size_t at = output.find(kStartSignal);
+  return at == std::string::npos ? "(no start signal in: " + output + ")"
+                                 : output.substr(at + kStartSignal.size());
+}
+
+class FeedRun : public ::testing::Test {
+ protected:
+  FeedRun() {
+    makeDirs("in");
+    makeDirs("feeds");
+    makeDirs("pictures");
+    writeFile("in/probe.jpg", "lets the picture folder pass its probe");
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FeedRun, MarkupDumpGivesTheGoldenFeed) {
+  writeFile("diary.txt", readFile(testDataPath("markup-diary.txt")));
+  const ProgramRun run = runJotfeed(answersFor("", "ynnny"));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+
+  const std::string feedPath = "feeds/000101010000-1.xml";
+  expectGolden(feedPath, "markup-feed-1.xml");
+  writeFile("console.txt", afterStart(run.output));
+  expectGolden("console.txt", "markup-console.txt");
+  EXPECT_EQ(checkFeed(feedPath, {"2008/04/25 14:05", "2008/04/26 09:00", "2008/05/01 00:00",
+                                 "2008/05/02 12:30", "2008/05/03 18:45", "2008/05/04 07:00",
+                                 "2008/05/05 10:10", "2008/05/07 23:59"}),
+            "");
+
+  // The behaviours the golden file holds that matter most, spelled out.
+  const std::string feed = readFile(feedPath);
+  EXPECT_NE(feed.find("         <title>Hello &amp; bye</title>\r\n"), std::string::npos);
+  EXPECT_NE(feed.find("gone. line one line two &lt;p align="), std::string::npos);
+  EXPECT_EQ(feed.find('\0'), std::string::npos);
+  EXPECT_EQ(feed.find("Stays on the site"), std::string::npos);
+  EXPECT_NE(afterStart(run.output).find("Processing: <b>Hello</b> & bye [2008/04/25 14:05]\r\n"),
+            std::string::npos);
+  EXPECT_FALSE(fileExists("feeds/000101010000-2.xml"));
+  EXPECT_FALSE(fileExists("pictures/2008"));  // every picture of the dump is missing
+}
+
+TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
+  writeFile("diary.txt",
+            dumpOf({{"2008/04/25 14:05", "One", "a\r\n"}, {"2008/04/26 09:00", "Two", "b\r\n"}}));
+  const ProgramRun run = runJotfeed(answersFor("2009"));
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(afterStart(run.output), "\r\nComplete!\r\nWrote to feeds/200901010000-*.xml\r\n");
+  EXPECT_EQ(readFile("feeds/200901010000-1.xml"),
+            "<?xml version=\"1.0\"?>\r\n"
+            "<rss version=\"2.0\">\r\n"
+            "   <channel>\r\n"
+            "      <title>JOTFEED Output [1]</title>\r\n"
+            "      <description>2009/01/01 00:00 through 2009/12/31 23:59</description>\r\n"
+            "   </channel>\r\n"
+            "</rss>\r\n");
+  EXPECT_EQ(checkFeed("feeds/200901010000-1.xml", {}), "");
+  EXPECT_FALSE(fileExists("feeds/200901010000-2.xml"));
+}
+
+// Seven entries of about 212 KB of description each: three fill file 1 past the limit, three
+// more file 2, and the last goes into file 3.
+class FeedRollover : public FeedRun {
+ protected:
+  FeedRollover() {
+    std::string bigBody;
+    for (int line = 0; line < 2100; ++line) {
+      bigBody += std::string(100, 'x') + "\r\n";
+    }
+    std::vector<TestEntry> entries;
+    for (int i = 1; i <= 7; ++i) {
+      entries.push_back(
+          {stamps[static_cast<std::size_t>(i - 1)], "Big " + std::to_string(i), bigBody});
+    }
+    writeFile("diary.txt", dumpOf(entries));
+  }
+
+  const std::vector<std::string> stamps = {
+      "2008/01/01 10:00", "2008/01/02 10:00", "2008/01/03 10:00", "2008/01/04 10:00",
+      "2008/01/05 10:00", "2008/01/06 10:00", "2008/01/07 10:00"};
+};
+
+TEST_F(FeedRollover, FullFilesAreFollowedByTheNextNumber) {
+  const ProgramRun run = runJotfeed(answersFor(""));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(afterStart(run.output),
+            "Processing: Big 1 [2008/01/01 10:00]\r\n"
+            "Processing: Big 2 [2008/01/02 10:00]\r\n"
+            "Processing: Big 3 [2008/01/03 10:00]\r\n"
+            "******2\r\n"
+            "Processing: Big 4 [2008/01/04 10:00]\r\n"
+            "Processing: Big 5 [2008/01/05 10:00]\r\n"
+            "Processing: Big 6 [2008/01/06 10:00]\r\n"
+            "******3\r\n"
+            "Processing: Big 7 [2008/01/07 10:00]\r\n"
+            "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n");
+
+  const std::string secondHeader =
+      "<?xml version=\"1.0\"?>\r\n"
+      "<rss version=\"2.0\">\r\n"
+      "   <channel>\r\n"
+      "      <title>JOTFEED Output [2]</title>\r\n";
+  EXPECT_EQ(readFile("feeds/000101010000-2.xml").substr(0, secondHeader.size()), secondHeader);
+  EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {stamps[0], stamps[1], stamps[2]}), "");
+  EXPECT_EQ(checkFeed("feeds/000101010000-2.xml", {stamps[3], stamps[4], stamps[5]}), "");
+  EXPECT_EQ(checkFeed("feeds/000101010000-3.xml", {stamps[6]}), "");
+  EXPECT_FALSE(fileExists("feeds/000101010000-4.xml"));
+}
+
+TEST_F(FeedRollover, NextFileTakenByAFolderEndsInTheTrap) {
+  makeDirs("feeds/000101010000-2.xml");
+  const ProgramRun run = runJotfeed(answersFor(""));
+  EXPECT_EQ(run.exitStatus, 2);
+  // The trap names the last entry header of the dump, not the entry being converted.
+  EXPECT_EQ(afterStart(run.output),
+            "Processing: Big 1 [2008/01/01 10:00]\r\n"
+            "Processing: Big 2 [2008/01/02 10:00]\r\n"
+            "Processing: Big 3 [2008/01/03 10:00]\r\n"
+            "******2\r\n"
+            "Error: Unexpected failure\r\n"
+            "Most recent entry: 7\r\n"
+            "Premature EOF?\r\n"
+            "\r\n");
+  // File 1 was finished before file 2 was attempted, and stays.
+  EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {stamps[0], stamps[1], stamps[2]}), "");
+}
+
+TEST_F(FeedRun, FirstFileTakenByAFolderEndsInTheTrap) {
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", "a\r\n"},
+                                 {"2008/04/26 09:00", "Two", "b\r\n"},
+                                 {"2008/04/27 09:00", "Three", "c\r\n"}}));
+  makeDirs("feeds/000101010000-1.xml");
+  const ProgramRun run = runJotfeed(answersFor(""));
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(afterStart(run.output),
+            "Error: Unexpected failure\r\n"
+            "Most recent entry: 3\r\n"
+            "Premature EOF?\r\n"
+            "\r\n");
+}
+
+// The bundled sample, run the way the demo runs it: from inside a fresh output folder with
+// the bundled answers file.
+TEST(ExampleRun, SampleDiaryConvertsEndToEnd) {
+  TempDir dir;
+  std::filesystem::create_directory_symlink(std::string(JOTFEED_SOURCE_DIR) + "/examples",
+                                            "examples");
+  makeDirs("demo-output/feeds");
+  makeDirs("demo-output/pictures");
+  std::filesystem::current_path("demo-output");
+  const ProgramRun run = runJotfeed(readFile("../examples/answers.txt"));
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_NE(run.output.find("Images found: 7\r\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Error (404)"), std::string::npos) << run.output;
+
+  expectGolden("feeds/000101010000-1.xml", "example-feed-1.xml");
+  EXPECT_EQ(
+      checkFeed("feeds/000101010000-1.xml",
+                {"2008/11/30 21:40", "2008/10/12 16:05", "2008/09/01 08:15", "2008/06/21 22:30",
+                 "2008/04/25 14:05", "2008/02/29 09:00", "2007/12/24 18:00", "2007/09/15 10:10",
+                 "2007/05/01 07:30", "2007/03/10 11:00"}),
+      "");
+  for (const char* copy :
+       {"2008/10/autumn-walk--bleavesb-2.png", "2008/06/midsummer-1.jpg", "2007/05/garden-2.jpg"}) {
+    EXPECT_TRUE(fileExists(std::string("pictures/") + copy)) << copy;
+  }
+}
+
+}  // namespace
+}  // namespace jotfeed
