@@ -1,1 +1,265 @@
+#include "images/codec_image_library.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "images/thumbnail.h"
+#include "support/temp_dir.h"
+#include "support/test_pictures.h"
+
+namespace jotfeed {
+
+namespace {
+
+// The thumbnail of `path` at `size`, decoded; an empty picture when none was written.
+TestPixels thumbnailOf(const std::string& path, int size) {
+  CodecImageLibrary images;
+  const std::optional<PictureSize> picture = images.pictureSize(path);
+  if (!picture || !images.writeJpegThumbnail(path, "t-" + path, thumbnailSize(*picture, size))) {
+    return {};
+  }
+  return readJpegPixels("t-" + path);
+}
+
+void expectColour(TestColour actual, TestColour expected, int tolerance, const std::string& what) {
+  EXPECT_NEAR(actual.red, expected.red, tolerance) << what;
+  EXPECT_NEAR(actual.green, expected.green, tolerance) << what;
+  EXPECT_NEAR(actual.blue, expected.blue, tolerance) << what;
+}
+
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+  }
+  return ~crc;
+}
+
+void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  }
+}
+
+// A valid small PNG whose header (with a correct checksum) claims another size.
+void writePngClaimingSize(const std::string& path, std::uint32_t width, std::uint32_t height) {
+  writeTestPng(path, 4, 4, {1, 2, 3});
+  std::string bytes = readFile(path);
+  putBigEndian(bytes, 16, width);
+  putBigEndian(bytes, 20, height);
+  putBigEndian(bytes, 29, crc32(bytes.substr(12, 17)));
+  writeFile(path, bytes);
+}
+
+}  // namespace
+
+TEST(CodecImageLibrary, ThumbnailsEveryKindOfPictureToTheExactSize) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> write;
+    PictureSize size;
+  };
+  const TestColour orange{230, 120, 20};
+  const TestGifFrame interlacedFrame{0,  0,    50, 37, std::vector<std::uint8_t>(50 * 37, 1),
+                                     -1, true, {}};
+  const Case cases[] = {
+      {"rgb.jpg", [&](auto& p) { writeTestJpeg(p, 640, 480, orange); }, {640, 480}},
+      {"odd.jpg", [&](auto& p) { writeTestJpeg(p, gradientPixels(1001, 333)); }, {1001, 333}},
+      {"tall.jpg", [&](auto& p) { writeTestJpeg(p, 30, 900, orange); }, {30, 900}},
+      {"grey.jpg", [&](auto& p) { writeGreyJpeg(p, 300, 200, 90); }, {300, 200}},
+      {"progressive.jpg", [&](auto& p) { writeProgressiveJpeg(p, 200, 150, orange); }, {200, 150}},
+      {"cmyk.jpg", [&](auto& p) { writeCmykJpeg(p, 160, 120, 0, 0, 0, 0); }, {160, 120}},
+      {"rgb.png", [&](auto& p) { writeTestPng(p, 81, 61, orange); }, {81, 61}},
+      {"alpha.png", [&](auto& p) { writeAlphaPng(p, 120, 90, orange, 0); }, {120, 90}},
+      {"palette.png", [&](auto& p) { writePalettePng(p, 64, 64, orange); }, {64, 64}},
+      {"deep.png", [&](auto& p) { writeTestPng(p, gradientPixels(100, 40), true); }, {100, 40}},
+      {"adam7.png",
+       [&](auto& p) { writeTestPng(p, gradientPixels(99, 77), false, true); },
+       {99, 77}},
+      {"png-named.jpg", [&](auto& p) { writeTestPng(p, 90, 30, orange); }, {90, 30}},
+      {"solid.gif", [&](auto& p) { writeTestGif(p, 100, 80, orange); }, {100, 80}},
+      {"clear.gif", [&](auto& p) { writeTransparentGif(p, 40, 30, orange); }, {40, 30}},
+      {"moving.gif",
+       [&](auto& p) {
+         writeAnimatedGif(p, 70, 70, {orange, {0, 0, 255}});
+       },
+       {70, 70}},
+      {"adam.gif",
+       [&](auto& p) {
+         writeTestGif(p, TestGif{50, 37, {{0, 0, 0}, orange}, {interlacedFrame}});
+       },
+       {50, 37}},
+      {"jpeg-named.png", [&](auto& p) { writeTestJpeg(p, 10, 1000, orange); }, {10, 1000}},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    c.write(c.name);
+    for (int size : {80, 1000, 1}) {
+      CodecImageLibrary images;
+      const std::optional<PictureSize> picture = images.pictureSize(c.name);
+      ASSERT_EQ(picture, c.size) << c.name;
+      const PictureSize expected = thumbnailSize(*picture, size);
+      ASSERT_TRUE(images.writeJpegThumbnail(c.name, "t-" + c.name, expected)) << c.name;
+      EXPECT_EQ(jpegSize("t-" + c.name), expected) << c.name << " at " << size;
+    }
+  }
+}
+
+TEST(CodecImageLibrary, KeepsColours) {
+  TempDir dir;
+  const TestColour orange{230, 120, 20};
+  writeTestJpeg("rgb.jpg", 640, 480, orange);
+  expectColour(pixelAt(thumbnailOf("rgb.jpg", 80), 40, 30), orange, 4, "RGB JPEG");
+  writeGreyJpeg("grey.jpg", 400, 300, 90);
+  expectColour(pixelAt(thumbnailOf("grey.jpg", 80), 40, 30), {90, 90, 90}, 3, "grey JPEG");
+
+  // A grey PNG carrying a gAMA chunk keeps its stored values.
+  TestPixels grey{120, 90, 1, std::vector<std::uint8_t>(120 * 90, 100)};
+  writeTestPng("gamma.png", grey, false, false, 1.0 / 2.2);
+  expectColour(pixelAt(thumbnailOf("gamma.png", 80), 40, 30), {100, 100, 100}, 3, "gAMA PNG");
+  writeTestPng("deep.png", grey, true);
+  expectColour(pixelAt(thumbnailOf("deep.png", 80), 40, 30), {100, 100, 100}, 3, "16-bit PNG");
+
+  // Inks: cyan alone, and half black under magenta.
+  writeCmykJpeg("cyan.jpg", 160, 160, 255, 0, 0, 0);
+  expectColour(pixelAt(thumbnailOf("cyan.jpg", 80), 40, 40), {0, 255, 255}, 6, "cyan ink");
+  writeCmykJpeg("dark.jpg", 160, 160, 0, 255, 0, 128);
+  expectColour(pixelAt(thumbnailOf("dark.jpg", 80), 40, 40), {127, 0, 127}, 6, "magenta, black");
+}
+
+TEST(CodecImageLibrary, FlattensTransparencyOntoWhite) {
+  TempDir dir;
+  const TestColour blue{0, 0, 255};
+  // Left half opaque, right half as named; sampled well inside each half.
+  writeAlphaPng("half.png", 160, 80, blue, 128);
+  const TestPixels half = thumbnailOf("half.png", 160);
+  expectColour(pixelAt(half, 20, 40), blue, 6, "opaque");
+  expectColour(pixelAt(half, 140, 40), {127, 127, 255}, 6, "alpha 128 over white");
+
+  writePalettePng("palette.png", 160, 80, blue);
+  const TestPixels palette = thumbnailOf("palette.png", 160);
+  expectColour(pixelAt(palette, 20, 40), blue, 6, "palette entry");
+  expectColour(pixelAt(palette, 140, 40), {255, 255, 255}, 3, "transparent palette entry");
+
+  writeTransparentGif("clear.gif", 160, 80, blue);
+  const TestPixels clear = thumbnailOf("clear.gif", 160);
+  expectColour(pixelAt(clear, 20, 40), blue, 6, "GIF colour");
+  expectColour(pixelAt(clear, 140, 40), {255, 255, 255}, 3, "transparent GIF index");
+}
+
+TEST(CodecImageLibrary, ReadsOnlyTheFirstGifImageOnItsScreen) {
+  TempDir dir;
+  writeAnimatedGif("moving.gif", 80, 80, {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}});
+  expectColour(pixelAt(thumbnailOf("moving.gif", 80), 40, 40), {255, 0, 0}, 6, "first frame");
+
+  // A frame covering the middle of a larger screen, with its own palette.
+  TestGifFrame middle{
+      40, 40, 80, 80, std::vector<std::uint8_t>(80 * 80, 1), -1, false, {{0, 0, 0}, {0, 160, 0}}};
+  writeTestGif("framed.gif", TestGif{160, 160, {{0, 0, 0}, {255, 0, 0}}, {middle}});
+  const TestPixels framed = thumbnailOf("framed.gif", 160);
+  expectColour(pixelAt(framed, 10, 10), {255, 255, 255}, 3, "outside the frame");
+  expectColour(pixelAt(framed, 80, 80), {0, 160, 0}, 6, "local palette");
+}
+
+TEST(CodecImageLibrary, ShrinksThreeColouredRowsToGrey) {
+  TempDir dir;
+  TestPixels rows{1000, 3, 3, {}};
+  for (const TestColour& colour :
+       {TestColour{255, 0, 0}, TestColour{0, 255, 0}, TestColour{0, 0, 255}}) {
+    for (int x = 0; x < 1000; ++x) {
+      rows.bytes.insert(rows.bytes.end(), {colour.red, colour.green, colour.blue});
+    }
+  }
+  writeTestPng("rows.png", rows);
+  const TestPixels thumbnail = thumbnailOf("rows.png", 80);
+  ASSERT_EQ(thumbnail.width, 80);
+  ASSERT_EQ(thumbnail.height, 1);
+  expectColour(pixelAt(thumbnail, 40, 0), {85, 85, 85}, 20, "mixed rows");
+}
+
+TEST(CodecImageLibrary, RefusesBrokenPicturesWithoutWritingOrPrinting) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> write;
+    bool headerReadable = false;  // the fault lies past the header
+  };
+  const Case cases[] = {
+      {"empty.jpg", [](auto& p) { writeFile(p, ""); }},
+      {"text.jpg", [](auto& p) { writeFile(p, "not a picture\r\n"); }},
+      {"cut.jpg",
+       [](auto& p) {
+         writeTestJpeg(p, gradientPixels(300, 200));
+         truncateFile(p, readFile(p).size() / 2);
+       },
+       true},
+      {"headonly.jpg",
+       [](auto& p) {
+         writeTestJpeg(p, gradientPixels(300, 200));
+         truncateFile(p, 400);
+       }},
+      {"cut.png",
+       [](auto& p) {
+         writeTestPng(p, gradientPixels(300, 200));
+         truncateFile(p, readFile(p).size() / 2);
+       },
+       true},
+      {"huge.png", [](auto& p) { writePngClaimingSize(p, 100000, 100000); }},
+      {"zero.png", [](auto& p) { writePngClaimingSize(p, 0, 10); }},
+      {"garbage.gif", [](auto& p) { writeFile(p, "GIF89a\x10\x00\x10\x00garbage"); }},
+      {"cut.gif",
+       [](auto& p) {
+         writeTestGif(p, 300, 200, {1, 2, 3});
+         truncateFile(p, 40);
+       },
+       true},
+      {"noimage.gif",
+       [](auto& p) {
+         writeTestGif(p, TestGif{10, 10, {{0, 0, 0}}, {}});
+       },
+       true},
+      {"folder.jpg", [](auto& p) { makeDirs(p); }},
+      {"missing.jpg", [](auto&) {}},
+      {"bmp.jpg", [](auto& p) { writeFile(p, std::string("BM") + std::string(100, '\0')); }},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    c.write(c.name);
+    testing::internal::CaptureStderr();
+    CodecImageLibrary images;
+    const std::optional<PictureSize> size = images.pictureSize(c.name);
+    // Straight to the thumbnail too, as if the header had been read.
+    const bool written = images.writeJpegThumbnail(c.name, "t-" + c.name, {40, 30});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+    EXPECT_FALSE(written) << c.name;
+    EXPECT_FALSE(fileExists("t-" + c.name)) << c.name;
+    EXPECT_EQ(size.has_value(), c.headerReadable) << c.name;
+  }
+}
+
+TEST(CodecImageLibrary, FailsWhenTheThumbnailCannotBeWritten) {
+  TempDir dir;
+  writeTestJpeg("a.jpg", 64, 48, {1, 2, 3});
+  makeDirs("t-a.jpg");
+  CodecImageLibrary images;
+  EXPECT_FALSE(images.writeJpegThumbnail("a.jpg", "t-a.jpg", {8, 6}));
+  EXPECT_FALSE(images.writeJpegThumbnail("a.jpg", "no/such/folder/t-a.jpg", {8, 6}));
+  EXPECT_TRUE(images.writeJpegThumbnail("a.jpg", "t-b.jpg", {8, 6}));
+}
+
+TEST(CodecImageLibrary, ReadsTheFileOfEachPathAnew) {
+  TempDir dir;
+  writeTestJpeg("a.jpg", 64, 48, {1, 2, 3});
+  writeTestPng("b.png", 30, 20, {1, 2, 3});
+  CodecImageLibrary images;
+  ASSERT_EQ(images.pictureSize("a.jpg"), (PictureSize{64, 48}));
+  ASSERT_TRUE(images.writeJpegThumbnail("b.png", "t-b.jpg", {3, 2}));
+  EXPECT_EQ(jpegSize("t-b.jpg"), (PictureSize{3, 2}));
+}
+
+}  // namespace jotfeed

@@ -1,7 +1,244 @@
 #include "images/scaler.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
 namespace jotfeed {
 
+namespace {
 
+// The box reduction keeps at least this many reduced pixels per result pixel, so the filter
+// that follows still sees enough of the picture to smooth the blocks' edges away.
+constexpr double kReducingGap = 3.0;
+
+constexpr int kWeightBits = 22;  // leaves room for 255 times the sum of negative lobes in 32 bits
+constexpr double kLanczosLobes = 3.0;
+
+// The whole factor by which `from` pixels may be averaged into blocks before filtering to `to`.
+int boxFactor(int from, int to) {
+  const int factor = static_cast<int>(from / (to * kReducingGap));
+  return factor < 1 ? 1 : factor;
+}
+
+double sinc(double x) {
+  if (x == 0.0) {
+    return 1.0;
+  }
+  const double pix = x * 3.14159265358979323846;
+  return std::sin(pix) / pix;
+}
+
+double lanczos(double x) {
+  if (x <= -kLanczosLobes || x >= kLanczosLobes) {
+    return 0.0;
+  }
+  return sinc(x) * sinc(x / kLanczosLobes);
+}
+
+// For each result pixel along one side: the first source pixel it reads and the fixed-point
+// weights of the source pixels from there on.
+struct FilterTaps {
+  std::vector<int> first;
+  std::vector<int> count;
+  int stride = 0;  // weights per result pixel, the longest count
+  std::vector<std::int32_t> weights;
+};
+
+// `extent` is how many source pixels the side covers: the pixel count, or less when the last
+// box of a reduction was partial. When shrinking, the filter widens with the factor, so that
+// every source pixel contributes to some result: three rows scaled to one all count.
+FilterTaps makeTaps(double extent, int sourceSize, int resultSize) {
+  const double scale = extent / resultSize;
+  const double filterScale = std::max(scale, 1.0);
+  const double support = kLanczosLobes * filterScale;
+  FilterTaps taps;
+  taps.stride = static_cast<int>(std::ceil(support)) * 2 + 1;
+  taps.first.resize(resultSize);
+  taps.count.resize(resultSize);
+  taps.weights.assign(static_cast<std::size_t>(resultSize) * taps.stride, 0);
+  std::vector<double> raw(taps.stride);
+  for (int i = 0; i < resultSize; ++i) {
+    const double centre = (i + 0.5) * scale;
+    const int first = std::max(static_cast<int>(std::floor(centre - support + 0.5)), 0);
+    const int last = std::min(static_cast<int>(std::floor(centre + support + 0.5)), sourceSize);
+    const int count = std::min(last - first, taps.stride);
+    double total = 0.0;
+    for (int j = 0; j < count; ++j) {
+      raw[j] = lanczos((first + j + 0.5 - centre) / filterScale);
+      total += raw[j];
+    }
+    std::int32_t* weights = &taps.weights[static_cast<std::size_t>(i) * taps.stride];
+    for (int j = 0; j < count; ++j) {
+      weights[j] = static_cast<std::int32_t>(std::lround(raw[j] / total * (1 << kWeightBits)));
+    }
+    taps.first[i] = first;
+    taps.count[i] = count;
+  }
+  return taps;
+}
+
+std::uint8_t clampToByte(std::int32_t sum) {
+  const std::int32_t value = sum >> kWeightBits;
+  return static_cast<std::uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
+}
+
+constexpr std::int32_t kHalf = 1 << (kWeightBits - 1);
+
+// Filters rows first..first+rows-1 of `source` along x into a picture of `rows` rows.
+RgbPicture filterRows(const RgbPicture& source, const FilterTaps& taps, int firstRow, int rows) {
+  const int width = static_cast<int>(taps.first.size());
+  RgbPicture result{width, rows, {}};
+  result.pixels.resize(static_cast<std::size_t>(width) * rows * 3);
+  for (int y = 0; y < rows; ++y) {
+    const std::uint8_t* in =
+        &source.pixels[static_cast<std::size_t>(firstRow + y) * source.width * 3];
+    std::uint8_t* out = &result.pixels[static_cast<std::size_t>(y) * width * 3];
+    for (int x = 0; x < width; ++x) {
+      const std::int32_t* weights = &taps.weights[static_cast<std::size_t>(x) * taps.stride];
+      const std::uint8_t* pixel = in + taps.first[x] * 3;
+      std::int32_t red = kHalf;
+      std::int32_t green = kHalf;
+      std::int32_t blue = kHalf;
+      for (int j = 0; j < taps.count[x]; ++j) {
+        red += pixel[0] * weights[j];
+        green += pixel[1] * weights[j];
+        blue += pixel[2] * weights[j];
+        pixel += 3;
+      }
+      out[x * 3] = clampToByte(red);
+      out[x * 3 + 1] = clampToByte(green);
+      out[x * 3 + 2] = clampToByte(blue);
+    }
+  }
+  return result;
+}
+
+// Filters `source` along y; row 0 of `source` stands for source row `firstRow`.
+RgbPicture filterColumns(const RgbPicture& source, const FilterTaps& taps, int firstRow) {
+  const int height = static_cast<int>(taps.first.size());
+  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 3;
+  RgbPicture result{source.width, height, {}};
+  result.pixels.resize(rowBytes * height);
+  std::vector<std::int32_t> sums(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), kHalf);
+    const std::int32_t* weights = &taps.weights[static_cast<std::size_t>(y) * taps.stride];
+    for (int j = 0; j < taps.count[y]; ++j) {
+      const std::uint8_t* in = &source.pixels[(taps.first[y] - firstRow + j) * rowBytes];
+      const std::int32_t weight = weights[j];
+      for (std::size_t i = 0; i < rowBytes; ++i) {
+        sums[i] += in[i] * weight;
+      }
+    }
+    std::uint8_t* out = &result.pixels[static_cast<std::size_t>(y) * rowBytes];
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      out[i] = clampToByte(sums[i]);
+    }
+  }
+  return result;
+}
+
+// Lanczos from a picture that covers extentX x extentY source pixels.
+RgbPicture filterPicture(const RgbPicture& source, double extentX, double extentY, int width, int height) {
+  if (source.width != width || extentX != width) {
+    const FilterTaps rowTaps = makeTaps(extentX, source.width, width);
+    int firstRow = 0;
+    int rows = source.height;
+    FilterTaps columnTaps;
+    const bool filtersColumns = source.height != height || extentY != height;
+    if (filtersColumns) {
+      // Only the rows that the column filter reads need filtering along x.
+      columnTaps = makeTaps(extentY, source.height, height);
+      firstRow = columnTaps.first.front();
+      rows = columnTaps.first.back() + columnTaps.count.back() - firstRow;
+    }
+    RgbPicture filtered = filterRows(source, rowTaps, firstRow, rows);
+    if (filtersColumns) {
+      return filterColumns(filtered, columnTaps, firstRow);
+    }
+    return filtered;
+  }
+  if (source.height != height || extentY != height) {
+    return filterColumns(source, makeTaps(extentY, source.height, height), 0);
+  }
+  return source;
+}
+
+}  // namespace
+
+RowScaler::RowScaler(int width, int height, int targetWidth, int targetHeight)
+    : width_(width),
+      height_(height),
+      targetWidth_(targetWidth),
+      targetHeight_(targetHeight),
+      factorX_(boxFactor(width, targetWidth)),
+      factorY_(boxFactor(height, targetHeight)) {
+  reduced_.width = (width + factorX_ - 1) / factorX_;
+  reduced_.height = (height + factorY_ - 1) / factorY_;
+  reduced_.pixels.assign(static_cast<std::size_t>(reduced_.width) * reduced_.height * 3, 0);
+  if (factorX_ > 1 || factorY_ > 1) {
+    sums_.assign(static_cast<std::size_t>(reduced_.width) * 3, 0);
+  }
+}
+
+void RowScaler::addRow(const std::uint8_t* rgb) {
+  if (rowsSeen_ >= height_) {
+    return;
+  }
+  const int y = rowsSeen_++;
+  const std::size_t reducedRowBytes = static_cast<std::size_t>(reduced_.width) * 3;
+  std::uint8_t* out = &reduced_.pixels[static_cast<std::size_t>(y / factorY_) * reducedRowBytes];
+  if (sums_.empty()) {
+    std::copy_n(rgb, reducedRowBytes, out);
+    return;
+  }
+  for (int bx = 0; bx < reduced_.width; ++bx) {
+    const int end = std::min((bx + 1) * factorX_, width_);
+    std::uint64_t red = 0;
+    std::uint64_t green = 0;
+    std::uint64_t blue = 0;
+    for (int x = bx * factorX_; x < end; ++x) {
+      red += rgb[x * 3];
+      green += rgb[x * 3 + 1];
+      blue += rgb[x * 3 + 2];
+    }
+    sums_[bx * 3] += red;
+    sums_[bx * 3 + 1] += green;
+    sums_[bx * 3 + 2] += blue;
+  }
+  const bool blockDone = (y + 1) % factorY_ == 0 || y + 1 == height_;
+  if (!blockDone) {
+    return;
+  }
+  const std::uint64_t blockRows = static_cast<std::uint64_t>(y % factorY_ + 1);
+  for (int bx = 0; bx < reduced_.width; ++bx) {
+    const std::uint64_t blockWidth =
+        static_cast<std::uint64_t>(std::min((bx + 1) * factorX_, width_) - bx * factorX_);
+    const std::uint64_t area = blockWidth * blockRows;
+    for (int c = 0; c < 3; ++c) {
+      out[bx * 3 + c] = static_cast<std::uint8_t>((sums_[bx * 3 + c] + area / 2) / area);
+    }
+  }
+  std::fill(sums_.begin(), sums_.end(), 0);
+}
+
+RgbPicture RowScaler::finish() {
+  const double extentX = static_cast<double>(width_) / factorX_;
+  const double extentY = static_cast<double>(height_) / factorY_;
+  return filterPicture(reduced_, extentX, extentY, targetWidth_, targetHeight_);
+}
+
+RgbPicture scalePicture(const RgbPicture& source, int width, int height) {
+  if (boxFactor(source.width, width) == 1 && boxFactor(source.height, height) == 1) {
+    return filterPicture(source, source.width, source.height, width, height);
+  }
+  RowScaler scaler(source.width, source.height, width, height);
+  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 3;
+  for (int y = 0; y < source.height; ++y) {
+    scaler.addRow(&source.pixels[y * rowBytes]);
+  }
+  return scaler.finish();
+}
 
 }  // namespace jotfeed
