@@ -24,9 +24,19 @@ constexpr std::uint64_t kLargeDumpSize = std::uint64_t{4} << 20;
 class DumpLines {
  public:
   explicit DumpLines(const std::string& path)
-      : file_(path), chunk_(std::make_unique<char[]>(kChunkSize)) {}
+      : file_(std::make_unique<InputFile>(path)),
+        chunk_(std::make_unique<char[]>(kChunkSize)),
+        data_(chunk_.get()) {}
 
-  std::uint64_t fileSize() const { return file_.size(); }
+  // The lines of dump bytes already in memory; they must outlive this reader.
+  explicit DumpLines(std::string_view bytes) : data_(bytes.data()), dataEnded_(true) {
+    const void* stop = bytes.empty() ? nullptr : std::memchr(data_, kEndOfData, bytes.size());
+    end_ = stop == nullptr ? bytes.size()
+                           : static_cast<std::size_t>(static_cast<const char*>(stop) - data_);
+  }
+
+  // The size of the dump file when it was opened; 0 for bytes in memory.
+  std::uint64_t fileSize() const { return file_ ? file_->size() : 0; }
 
   // The next line without its line end, valid until the next call. Throws RunFailure when no
   // data is left.
@@ -42,12 +52,12 @@ class DumpLines {
       }
       if (afterCarriageReturn_) {
         afterCarriageReturn_ = false;
-        if (chunk_[begin_] == '\n') {
+        if (data_[begin_] == '\n') {
           ++begin_;
           continue;
         }
       }
-      const char* start = chunk_.get() + begin_;
+      const char* start = data_ + begin_;
       const std::size_t available = end_ - begin_;
       const char* lineEnd = static_cast<const char*>(std::memchr(start, '\r', available));
       if (lineEnd == nullptr) {
@@ -74,7 +84,7 @@ class DumpLines {
       return false;
     }
     begin_ = 0;
-    end_ = file_.read(chunk_.get(), kChunkSize);
+    end_ = file_->read(chunk_.get(), kChunkSize);
     const void* stop = std::memchr(chunk_.get(), kEndOfData, end_);
     if (stop != nullptr) {
       end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - chunk_.get());
@@ -85,9 +95,10 @@ class DumpLines {
     return end_ > 0;
   }
 
-  InputFile file_;
+  std::unique_ptr<InputFile> file_;  // none when the bytes are in memory
   std::unique_ptr<char[]> chunk_;
-  std::size_t begin_ = 0;  // the unread bytes of the chunk are begin_ to end_
+  const char* data_ = nullptr;  // the chunk, or the bytes in memory
+  std::size_t begin_ = 0;       // the unread bytes of data_ are begin_ to end_
   std::size_t end_ = 0;
   bool dataEnded_ = false;
   bool afterCarriageReturn_ = false;
@@ -118,8 +129,10 @@ std::string dropBackgroundCode(std::string_view rawTitle) {
   return replaceEvery(rawTitle, textRange(rawTitle, at, at + 11), "\"");
 }
 
-EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
-  DumpLines lines(path);
+namespace {
+
+// The one-pass scan of the dump's lines into the table.
+EntryTable readEntries(DumpLines& lines, int& lastEntryNumber) {
   if (lines.fileSize() >= kLargeDumpSize) {
     // The table holds about the whole dump plus one blank per body line.
     prepareHeapFor(lines.fileSize() + lines.fileSize() / 8);
@@ -175,6 +188,18 @@ EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
       return table;
     }
   }
+}
+
+}  // namespace
+
+EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
+  DumpLines lines(path);
+  return readEntries(lines, lastEntryNumber);
+}
+
+EntryTable parseDiaryDump(std::string_view bytes, int& lastEntryNumber) {
+  DumpLines lines(bytes);
+  return readEntries(lines, lastEntryNumber);
 }
 
 EntryTable readDiaryDump(Console& console, int& lastEntryNumber) {

@@ -18,6 +18,9 @@ EntryTable readDiaryDump(Console& console, int& lastEntryNumber);
 // Reads the dump file at `path` (no console); the same rules and exceptions as readDiaryDump.
 EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber);
 
+// Reads dump bytes already in memory; the same rules and exceptions as readDiaryFile.
+EntryTable parseDiaryDump(std::string_view bytes, int& lastEntryNumber);
+
 // True when the line has at least 60 bytes and its last 60 are all "-".
 bool isSeparatorLine(std::string_view line);
 

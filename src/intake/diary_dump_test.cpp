@@ -259,6 +259,45 @@ TEST(ReadDiaryFile, LinesReadTheSameWhereverTheFileIsCutIntoPieces) {
   }
 }
 
+TEST(ParseDiaryDump, ReadsBytesInMemoryAsTheFileIsRead) {
+  TempDir dir;
+  const std::string entry = header("2") + "Date: d\r\nTitle: t\r\n\r\nbody\nmore\r\n";
+  const std::string dumps[] = {
+      entry + kEnd,
+      entry + "ENDOFILE" + kDashes + "\x1a" + "junk",
+      entry + "\r\n\r\n" + kEnd,
+      header("1") + kEnd,
+      entry,
+      entry + "\x1a" + kEnd,
+      "",
+      "\x1a" + entry + kEnd,
+  };
+  for (const std::string& dump : dumps) {
+    int fromFile = 0;
+    int fromMemory = 0;
+    std::string fileOutcome = "table";
+    std::string memoryOutcome = "table";
+    EntryTable fileTable;
+    EntryTable memoryTable;
+    try {
+      fileTable = readDump(dump, fromFile);
+    } catch (const std::exception& end) {
+      fileOutcome = end.what();
+    }
+    try {
+      memoryTable = parseDiaryDump(dump, fromMemory);
+    } catch (const std::exception& end) {
+      memoryOutcome = end.what();
+    }
+    EXPECT_EQ(memoryOutcome, fileOutcome) << dump;
+    EXPECT_EQ(fromMemory, fromFile) << dump;
+    EXPECT_EQ(memoryTable.entryCount, fileTable.entryCount) << dump;
+    for (int number = 1; number <= 2; ++number) {
+      EXPECT_EQ(memoryTable.entry(number), fileTable.entry(number)) << dump;
+    }
+  }
+}
+
 TEST(ReadDiaryFile, UnreadableDumpIsAFailure) {
   TempDir dir;
   makeDirs("folder");
