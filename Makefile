@@ -1,7 +1,8 @@
 # The front door: make demo, make test, make run. Every target installs what is missing first.
-.PHONY: all deps build test asan run demo bench fuzz clean
+.PHONY: all deps build test asan run demo bench fuzz fuzz-run clean
 
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
 all: build
 
@@ -33,6 +34,10 @@ bench: deps
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS seconds; fails on any finding.
+fuzz-run: fuzz
+	@scripts/run-fuzzers $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

@@ -1,0 +1,74 @@
+// One entry converted as the feed writer converts it, on fuzzed switches, pictures, prefix,
+// title and body: audience rules, link clean-up, markup expansion and escaping. Whatever the
+// input, the title and description written into the feed are printable ASCII only.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "convert/audience_rules.h"
+#include "convert/markup_codes.h"
+#include "convert/text_cleaning.h"
+#include "driver/run_settings.h"
+#include "images/entry_pictures.h"
+
+namespace {
+
+// Takes the text up to the next byte 0 (or the rest) off the front of `input`.
+std::string_view takeField(std::string_view& input) {
+  const std::size_t end = input.find('\0');
+  const std::string_view field = input.substr(0, end);
+  input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+  return field;
+}
+
+void requirePrintable(std::string_view text) {
+  for (const char c : text) {
+    if (c < 32 || c > 126) {
+      std::abort();
+    }
+  }
+}
+
+}  // namespace
+
+// Input: one byte of switches, one byte with the number of pictures (up to 63), then the
+// picture names, the folder, the prefix, the title and the body, each ended by byte 0.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) {
+    return 0;
+  }
+  jotfeed::RunSettings settings;
+  settings.includeBlist1 = (data[0] & 1) != 0;
+  settings.includeBlist2 = (data[0] & 2) != 0;
+  settings.includeOkuOnly = (data[0] & 4) != 0;
+  settings.includeAdultYouth = (data[0] & 8) != 0;
+  settings.includeUserDirectives = (data[0] & 16) != 0;
+  settings.stripLinks = (data[0] & 32) != 0;
+  const std::size_t pictureCount = data[1] & 63;
+  std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  jotfeed::EntryPictures pictures;
+  for (std::size_t j = 0; j < pictureCount; ++j) {
+    pictures.exportedNames.emplace_back(takeField(input));
+  }
+  pictures.folder = takeField(input);
+  settings.imagePrefix = takeField(input);
+  const std::string_view title = takeField(input);
+  const std::string_view body = input;
+
+  requirePrintable(jotfeed::escapeXml(jotfeed::stripTags(title)));
+
+  const jotfeed::AudienceResult audience = jotfeed::applyAudienceRules(body, settings);
+  if (!audience.keep) {
+    return 0;
+  }
+  std::string cleaned = jotfeed::replaceForumLinks(jotfeed::absolutizeLinks(audience.body));
+  if (settings.stripLinks) {
+    cleaned = jotfeed::stripInternalLinks(cleaned);
+  }
+  requirePrintable(
+      jotfeed::escapeXml(jotfeed::expandMarkupCodes(cleaned, pictures, settings.imagePrefix)));
+  return 0;
+}
