@@ -3,7 +3,6 @@
 // input, the title and description written into the feed are printable ASCII only.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -11,6 +10,7 @@
 #include "convert/markup_codes.h"
 #include "convert/text_cleaning.h"
 #include "driver/run_settings.h"
+#include "fuzz_check.h"
 #include "images/entry_pictures.h"
 
 namespace {
@@ -21,14 +21,6 @@ std::string_view takeField(std::string_view& input) {
   const std::string_view field = input.substr(0, end);
   input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
   return field;
-}
-
-void requirePrintable(std::string_view text) {
-  for (const char c : text) {
-    if (c < 32 || c > 126) {
-      std::abort();
-    }
-  }
 }
 
 }  // namespace
@@ -58,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view title = takeField(input);
   const std::string_view body = input;
 
-  requirePrintable(jotfeed::escapeXml(jotfeed::stripTags(title)));
+  jotfeed::requireThat(jotfeed::isPrintableAscii(jotfeed::escapeXml(jotfeed::stripTags(title))));
 
   const jotfeed::AudienceResult audience = jotfeed::applyAudienceRules(body, settings);
   if (!audience.keep) {
@@ -68,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (settings.stripLinks) {
     cleaned = jotfeed::stripInternalLinks(cleaned);
   }
-  requirePrintable(
-      jotfeed::escapeXml(jotfeed::expandMarkupCodes(cleaned, pictures, settings.imagePrefix)));
+  const std::string description =
+      jotfeed::escapeXml(jotfeed::expandMarkupCodes(cleaned, pictures, settings.imagePrefix));
+  jotfeed::requireThat(jotfeed::isPrintableAscii(description));
   return 0;
 }
