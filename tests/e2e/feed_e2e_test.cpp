@@ -206,7 +206,7 @@ TEST(ExampleRun, SampleDiaryConvertsEndToEnd) {
   const ProgramRun run = runJotfeed(readFile("../examples/answers.txt"));
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_NE(run.output.find("Images found: 7\r\n"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("Error (404)"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Error"), std::string::npos) << run.output;
 
   expectGolden("feeds/000101010000-1.xml", "example-feed-1.xml");
   EXPECT_EQ(
@@ -215,8 +215,8 @@ TEST(ExampleRun, SampleDiaryConvertsEndToEnd) {
                  "2008/04/25 14:05", "2008/02/29 09:00", "2007/12/24 18:00", "2007/09/15 10:10",
                  "2007/05/01 07:30", "2007/03/10 11:00"}),
       "");
-  for (const char* copy :
-       {"2008/10/autumn-walk--bleavesb-2.png", "2008/06/midsummer-1.jpg", "2007/05/garden-2.jpg"}) {
+  for (const char* copy : {"2008/10/autumn-walk--bleavesb-2.png", "2008/06/midsummer-1.jpg",
+                           "2007/05/garden-2.jpg", "2008/10/t-autumn-walk--bleavesb-3.jpg"}) {
     EXPECT_TRUE(fileExists(std::string("pictures/") + copy)) << copy;
   }
 }

@@ -1,1 +1,249 @@
+// Whole runs of the built program with real pictures made by the tests: the folder tree and
+// names of the copies, byte-identical copies, the sizes of the thumbnails as their JPEG headers
+// give them, broken pictures that are reported while the run goes on, and the feed's picture
+// HTML as a golden file.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "support/check_feed.h"
+#include "support/golden.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "support/test_pictures.h"
+
+namespace jotfeed {
+namespace {
+
+const std::string kSeparator(60, '-');
+const std::string kStartSignal = "Ready? Press any key to start!\r\n";
+const std::string kSite = "http://pics.oku-diary.example/";
+
+struct PictureEntry {
+  std::string date;
+  std::string title;
+  std::vector<std::string> pictures;  // file names; each becomes an address on the site
+  std::string body = "Text.\r\n";
+};
+
+std::string dumpOf(const std::vector<PictureEntry>& entries) {
+  std::string dump = "Saved pages\r\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    dump += "ENTRY" + std::string(5 - number.size(), '0') + number + kSeparator + "\r\n";
+    dump += "Date: " + entries[i].date + "\r\n";
+    if (!entries[i].pictures.empty()) {
+      std::string list;
+      for (const std::string& name : entries[i].pictures) {
+        list += (list.empty() ? "" : ",") + kSite + name;
+      }
+      dump += "Images: " + list + "\r\n";
+    }
+    dump += "Title: " + entries[i].title + "\r\n\r\n" + entries[i].body;
+  }
+  return dump + "ENDOFILE" + kSeparator + "\r\n";
+}
+
+std::string answersFor(const std::string& thumbSize) {
+  return answerLines({"diary.txt", "in", "n", "feeds", "pictures", "", "/photos/", thumbSize, "n",
+                      "n", "n", "n", "n", "y", ""});
+}
+
+std::string afterStart(const std::string& output) {
+  const std::size_t at = output.find(kStartSignal);
+  return at == std::string::npos ? "(no start signal in: " + output + ")"
+                                 : output.substr(at + kStartSignal.size());
+}
+
+// Every file under `folder`, relative to it, sorted.
+std::vector<std::string> filesUnder(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    if (item.is_regular_file()) {
+      files.push_back(std::filesystem::relative(item.path(), folder).string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A PNG that is valid up to its header, which claims 100000 x 100000 pixels.
+std::string hugePngHeader() {
+  auto crc32 = [](const std::string& bytes) {
+    std::uint32_t crc = 0xffffffffu;
+    for (const char c : bytes) {
+      crc ^= static_cast<std::uint8_t>(c);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+      }
+    }
+    return crc ^ 0xffffffffu;
+  };
+  auto bigEndian = [](std::uint32_t value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                       static_cast<char>(value >> 8), static_cast<char>(value)};
+  };
+  const std::string chunk = "IHDR" + bigEndian(100000) + bigEndian(100000) +
+                            std::string{8, 2, 0, 0, 0};  // 8-bit RGB, no interlace
+  return "\x89PNG\r\n\x1a\n" + bigEndian(13) + chunk + bigEndian(crc32(chunk));
+}
+
+class PicturesRun : public ::testing::Test {
+ protected:
+  PicturesRun() {
+    makeDirs("in");
+    makeDirs("feeds");
+    makeDirs("pictures");
+  }
+
+  TempDir dir;
+};
+
+TEST_F(PicturesRun, CopiesThumbnailsAndFeedOfEveryKindOfPicture) {
+  writeTestJpeg("in/zoo.jpg", 640, 480, {200, 40, 40});
+  writeAlphaPng("in/seal-p.png", 480, 640, {40, 90, 200}, 100);
+  writeTransparentGif("in/map-g.gif", 1000, 333, {20, 160, 60});
+  writeGreyJpeg("in/grey.jpg", 1000, 3, 128);
+  writePalettePng("in/palette.png", 333, 1000, {250, 200, 0});
+  writeProgressiveJpeg("in/photo.final.jpg", 640, 480, {10, 10, 10});
+  writeCmykJpeg("in/cmyk.jpg", 400, 300, 0, 200, 200, 0);
+  TestPixels deep = gradientPixels(300, 200);
+  writeTestPng("in/deep.png", deep, /*sixteenBit=*/true);
+  writeAnimatedGif("in/anim.gif", 120, 90, {{255, 0, 0}, {0, 0, 255}});
+  writeTestPng("in/disguised.jpg", 90, 120, {0, 128, 128});  // PNG content under a JPEG name
+
+  writeFile("diary.txt",
+            dumpOf({
+                {"2008/04/25 14:05",
+                 "My Day at the Zoo!",
+                 {"zoo.jpg", "missing.jpg", "seal-p.jpg", "map-g.jpg"}},
+                // Same month and title: the base is taken, so the next number is added.
+                {"2008/04/26 09:00", "My Day at the Zoo!", {"grey.jpg"}},
+                // "my-day" is taken by prefix: a copy there begins with "my-day-".
+                {"2008/04/27 10:00", "My Day", {"palette.png", "photo.final.jpg"}},
+                // Another month may use the same base.
+                {"2008/05/01 00:00", "My Day at the Zoo!", {"cmyk.jpg"}},
+                {"2008/05/02 00:00",
+                 "Numbered",
+                 {"deep.png", "anim.gif", "disguised.jpg"},
+                 "**PIXRIGHT**Deep **PIX1**, animated **PIX2FULL**, disguised **PIX3LINK**.\r\n"},
+                // Without a picture copied the base stays free for the next entry.
+                {"2008/05/03 00:00", "Lost", {"gone.jpg"}},
+                {"2008/05/04 00:00", "Lost", {"zoo.jpg"}},
+            }));
+  const ProgramRun run = runJotfeed(answersFor("80"));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+
+  EXPECT_EQ(filesUnder("pictures"), (std::vector<std::string>{"2008/04/my-day-at-the-zoo-1.jpg",
+                                                              "2008/04/my-day-at-the-zoo-3.png",
+                                                              "2008/04/my-day-at-the-zoo-4.gif",
+                                                              "2008/04/my-day-at-the-zoo1-1.jpg",
+                                                              "2008/04/my-day1-1.png",
+                                                              "2008/04/my-day1-2.final",
+                                                              "2008/04/t-my-day-at-the-zoo-1.jpg",
+                                                              "2008/04/t-my-day-at-the-zoo-3.jpg",
+                                                              "2008/04/t-my-day-at-the-zoo-4.jpg",
+                                                              "2008/04/t-my-day-at-the-zoo1-1.jpg",
+                                                              "2008/04/t-my-day1-1.jpg",
+                                                              "2008/04/t-my-day1-2.final",
+                                                              "2008/05/lost-1.jpg",
+                                                              "2008/05/my-day-at-the-zoo-1.jpg",
+                                                              "2008/05/numbered-1.png",
+                                                              "2008/05/numbered-2.gif",
+                                                              "2008/05/numbered-3.jpg",
+                                                              "2008/05/t-lost-1.jpg",
+                                                              "2008/05/t-my-day-at-the-zoo-1.jpg",
+                                                              "2008/05/t-numbered-1.jpg",
+                                                              "2008/05/t-numbered-2.jpg",
+                                                              "2008/05/t-numbered-3.jpg"}));
+
+  const struct {
+    std::string source, copy;
+    PictureSize thumbnail;
+  } expected[] = {
+      {"zoo.jpg", "2008/04/my-day-at-the-zoo-1.jpg", {80, 60}},
+      {"seal-p.png", "2008/04/my-day-at-the-zoo-3.png", {60, 80}},
+      {"map-g.gif", "2008/04/my-day-at-the-zoo-4.gif", {80, 26}},
+      {"grey.jpg", "2008/04/my-day-at-the-zoo1-1.jpg", {80, 1}},
+      {"palette.png", "2008/04/my-day1-1.png", {26, 80}},
+      {"photo.final.jpg", "2008/04/my-day1-2.final", {80, 60}},
+      {"cmyk.jpg", "2008/05/my-day-at-the-zoo-1.jpg", {80, 60}},
+      {"deep.png", "2008/05/numbered-1.png", {80, 53}},
+      {"anim.gif", "2008/05/numbered-2.gif", {80, 60}},
+      {"disguised.jpg", "2008/05/numbered-3.jpg", {60, 80}},
+      {"zoo.jpg", "2008/05/lost-1.jpg", {80, 60}},
+  };
+  for (const auto& picture : expected) {
+    EXPECT_EQ(readFile("pictures/" + picture.copy), readFile("in/" + picture.source))
+        << picture.copy;
+    const std::string copyName = std::filesystem::path(picture.copy).filename().string();
+    std::string thumbnailName = "t-" + copyName;
+    for (const char* other : {".png", ".gif"}) {
+      const std::size_t at = thumbnailName.find(other);
+      if (at != std::string::npos) {
+        thumbnailName.replace(at, 4, ".jpg");
+      }
+    }
+    const std::string thumbnail = "pictures/" +
+                                  std::filesystem::path(picture.copy).parent_path().string() + "/" +
+                                  thumbnailName;
+    EXPECT_EQ(jpegSize(thumbnail), picture.thumbnail) << thumbnail;
+  }
+
+  expectGolden("feeds/000101010000-1.xml", "pictures-feed-1.xml");
+  writeFile("console.txt", afterStart(run.output));
+  expectGolden("console.txt", "pictures-console.txt");
+  EXPECT_EQ(
+      checkFeed("feeds/000101010000-1.xml",
+                {"2008/04/25 14:05", "2008/04/26 09:00", "2008/04/27 10:00", "2008/05/01 00:00",
+                 "2008/05/02 00:00", "2008/05/03 00:00", "2008/05/04 00:00"}),
+      "");
+}
+
+TEST_F(PicturesRun, LargestThumbnailSize) {
+  writeTestJpeg("in/zoo.jpg", 640, 480, {200, 40, 40});
+  writeTestPng("in/tall.png", 480, 640, {40, 40, 200});
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "Big", {"zoo.jpg", "tall.png"}}}));
+  const ProgramRun run = runJotfeed(answersFor("1000"));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(jpegSize("pictures/2008/04/t-big-1.jpg"), (PictureSize{1000, 750}));
+  EXPECT_EQ(jpegSize("pictures/2008/04/t-big-2.jpg"), (PictureSize{750, 1000}));
+}
+
+TEST_F(PicturesRun, BrokenPicturesAreReportedAndTheRunGoesOn) {
+  writeTestJpeg("in/good.jpg", 640, 480, {200, 40, 40});
+  writeTestJpeg("in/truncated.jpg", gradientPixels(640, 480));
+  const std::string whole = readFile("in/truncated.jpg");
+  truncateFile("in/truncated.jpg", whole.size() / 2);
+  writeFile("in/empty.jpg", "");
+  writeFile("in/text.jpg", "this is not a picture at all\r\n");
+  writeFile("in/huge.png", hugePngHeader());
+  writeFile("diary.txt",
+            dumpOf({{"2008/04/25 14:05",
+                     "Broken",
+                     {"truncated.jpg", "empty.jpg", "text.jpg", "huge.png", "good.jpg"}}}));
+
+  const ProgramRun run = runJotfeed(answersFor("80"));
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(afterStart(run.output),
+            "Processing: Broken [2008/04/25 14:05]\r\n"
+            "Error: Could not generate thumb for pictures/2008/04/broken-1.jpg\r\n"
+            "Error: Could not generate thumb for pictures/2008/04/broken-2.jpg\r\n"
+            "Error: Could not generate thumb for pictures/2008/04/broken-3.jpg\r\n"
+            "Error: Could not generate thumb for pictures/2008/04/broken-4.png\r\n"
+            "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n");
+  // The copies stay; no thumbnail, not even an empty one, is left for a broken picture.
+  EXPECT_EQ(filesUnder("pictures"),
+            (std::vector<std::string>{"2008/04/broken-1.jpg", "2008/04/broken-2.jpg",
+                                      "2008/04/broken-3.jpg", "2008/04/broken-4.png",
+                                      "2008/04/broken-5.jpg", "2008/04/t-broken-5.jpg"}));
+  EXPECT_EQ(jpegSize("pictures/2008/04/t-broken-5.jpg"), (PictureSize{80, 60}));
+  EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {"2008/04/25 14:05"}), "");
+}
+
+}  // namespace
+}  // namespace jotfeed
