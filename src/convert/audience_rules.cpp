@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "convert/code_removal.h"
+#include "convert/text_edits.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -37,6 +37,7 @@ AudienceResult applyAudienceRules(std::string_view body, const RunSettings& sett
   };
   AudienceResult result;
   result.body = std::string(body);
+  std::string scratch;
   for (const MarkerRule& rule : rules) {
     if (!hasAnyOf(result.body, rule.triggers)) {
       continue;
@@ -46,7 +47,7 @@ AudienceResult applyAudienceRules(std::string_view body, const RunSettings& sett
       return result;
     }
     for (const std::string_view marker : rule.removed) {
-      result.body = removeEvery(result.body, marker);
+      replaceEveryInPlace(result.body, marker, "", scratch);
     }
   }
   if (!containsText(result.body, "**USER")) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/code_removal.h"
+#include "convert/text_edits.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -17,11 +17,11 @@ struct LayoutSwitches {
 };
 
 // Removes every `code` when the body holds one, and tells whether it did.
-bool takeSwitch(std::string& body, std::string_view code) {
+bool takeSwitch(std::string& body, std::string_view code, std::string& scratch) {
   if (!containsText(body, code)) {
     return false;
   }
-  body = removeEvery(body, code);
+  replaceEveryInPlace(body, code, "", scratch);
   return true;
 }
 
@@ -39,7 +39,7 @@ std::string wrapGallery(std::string_view gallery, const LayoutSwitches& layout) 
 }
 
 std::string expandGallery(std::string body, const EntryPictures& pictures, std::string_view prefix,
-                          const LayoutSwitches& layout) {
+                          const LayoutSwitches& layout, std::string& scratch) {
   std::string gallery;
   for (std::size_t j = 1; j <= pictures.exportedNames.size(); ++j) {
     const int position = static_cast<int>(j);
@@ -52,7 +52,8 @@ std::string expandGallery(std::string body, const EntryPictures& pictures, std::
   }
   const std::string wrapped = wrapGallery(gallery, layout);
   if (containsText(body, "**PIX**")) {
-    return replaceEvery(body, "**PIX**", wrapped);
+    replaceEveryInPlace(body, "**PIX**", wrapped, scratch);
+    return body;
   }
   body += "\r\n";
   body += wrapped;
@@ -91,7 +92,7 @@ std::size_t nextNumberedPosition(std::string_view body, std::size_t after, std::
 }
 
 std::string expandNumbered(std::string body, const EntryPictures& pictures, std::string_view prefix,
-                           const LayoutSwitches& layout) {
+                           const LayoutSwitches& layout, std::string& scratch) {
   std::string_view tail = "/>";
   std::string_view linkTail = "/></a>";
   if (layout.left) {
@@ -111,16 +112,16 @@ std::string expandNumbered(std::string body, const EntryPictures& pictures, std:
     const std::string n = numberText(static_cast<std::int64_t>(j));
     const std::string address = pictureAddress(prefix, pictures, position);
     const std::string image = "<img src=\"" + address + "\" " + std::string(tail);
-    body = replaceEvery(body, "**PIX" + n + "FULL**", image);
+    replaceEveryInPlace(body, "**PIX" + n + "FULL**", image, scratch);
     if (layout.full) {
-      body = replaceEvery(body, "**PIX" + n + "**", image);
+      replaceEveryInPlace(body, "**PIX" + n + "**", image, scratch);
     } else {
       const std::string link = "<a href=\"" + address + "\"><img src=\"" +
                                thumbnailAddress(prefix, pictures, position) + "\" " +
                                std::string(linkTail);
-      body = replaceEvery(body, "**PIX" + n + "**", link);
+      replaceEveryInPlace(body, "**PIX" + n + "**", link, scratch);
     }
-    body = replaceEvery(body, "**PIX" + n + "LINK**", address);
+    replaceEveryInPlace(body, "**PIX" + n + "LINK**", address, scratch);
   }
   return body;
 }
@@ -149,12 +150,13 @@ std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictu
 std::string expandMarkupCodes(std::string_view text, const EntryPictures& pictures,
                               std::string_view prefix) {
   std::string body(text);
+  std::string scratch;
   // Codes that mean something only on the site's own pages.
   for (const std::string_view code : {"**TC**", "**NOTIME**", "**PIXBG**", "**NOLOCK**"}) {
-    body = removeEvery(body, code);
+    replaceEveryInPlace(body, code, "", scratch);
   }
-  body = replaceEvery(body, "**ALINK**", "<!--Link to entry-->");
-  body = replaceEvery(body, "**LINK**", "<!--URL of entry-->");
+  replaceEveryInPlace(body, "**ALINK**", "<!--Link to entry-->", scratch);
+  replaceEveryInPlace(body, "**LINK**", "<!--URL of entry-->", scratch);
   // Codes with an argument run from their opener through the next "**"; an opener left open
   // stays, with every later copy of it.
   for (const std::string_view opener :
@@ -162,13 +164,13 @@ std::string expandMarkupCodes(std::string_view text, const EntryPictures& pictur
     removeDelimitedCodes(body, opener, "**", 2);
   }
   LayoutSwitches layout;
-  layout.full = takeSwitch(body, "**PIXFULL**");
-  layout.left = takeSwitch(body, "**PIXLEFT**");
-  layout.right = takeSwitch(body, "**PIXRIGHT**");
+  layout.full = takeSwitch(body, "**PIXFULL**", scratch);
+  layout.left = takeSwitch(body, "**PIXLEFT**", scratch);
+  layout.right = takeSwitch(body, "**PIXRIGHT**", scratch);
   if (containsText(body, "**PIX**") || !containsText(body, "**PIX")) {
-    return expandGallery(std::move(body), pictures, prefix, layout);
+    return expandGallery(std::move(body), pictures, prefix, layout, scratch);
   }
-  return expandNumbered(std::move(body), pictures, prefix, layout);
+  return expandNumbered(std::move(body), pictures, prefix, layout, scratch);
 }
 
 }  // namespace jotfeed

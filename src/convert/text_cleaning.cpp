@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "convert/text_edits.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -130,6 +131,7 @@ std::string stripTags(std::string_view text) {
 
 std::string absolutizeLinks(std::string_view text) {
   std::string result(text);
+  std::string scratch;
   std::size_t from = 0;
   for (std::size_t pass = 0; pass < kAnchorPassLimit; ++pass) {
     const std::size_t p = result.find(kAnchorOpening, from);
@@ -155,7 +157,7 @@ std::string absolutizeLinks(std::string_view text) {
     std::string replacement(kSiteAnchorPrefix);
     replacement += address;
     replacement += '"';
-    result = replaceEvery(result, anchor, replacement);
+    replaceEveryInPlace(result, anchor, replacement, scratch);
   }
   return result;
 }
@@ -174,6 +176,7 @@ std::string replaceForumLinks(std::string_view text) {
 
 std::string stripInternalLinks(std::string_view text) {
   std::string result(text);
+  std::string scratch;
   std::size_t from = 0;
   for (std::size_t pass = 0; pass < kAnchorPassLimit; ++pass) {
     const std::size_t p = result.find(kSiteAnchorPrefix, from);
@@ -187,7 +190,7 @@ std::string stripInternalLinks(std::string_view text) {
     }
     const std::string anchor = result.substr(p, q + kAnchorEnd.size() - p);
     const std::string linkText = textPiece(textPiece(anchor, ">", 2), "<", 1);
-    result = replaceEvery(result, anchor, linkText);
+    replaceEveryInPlace(result, anchor, linkText, scratch);
   }
   return result;
 }

@@ -1,5 +1,5 @@
-// Removal loops shared by the audience rules and the markup expansion: a code runs from an
-// opener to the next closer, and each round removes every copy of the first such code.
+// Edits of a body held in one string, for steps that change it many times: no edit allocates
+// a new string of the body's size, so a long body is not copied into fresh memory per step.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +8,27 @@
 #include <string_view>
 
 namespace jotfeed {
+
+// What replaceEvery gives, written back into `text`. The result is built in `scratch`, whose
+// memory is reused from one call to the next; without any `old` nothing is copied. `old` and
+// `replacement` must not point into `text`.
+inline void replaceEveryInPlace(std::string& text, std::string_view old,
+                                std::string_view replacement, std::string& scratch) {
+  std::size_t at = old.empty() ? std::string::npos : text.find(old);
+  if (at == std::string::npos) {
+    return;
+  }
+  scratch.clear();
+  scratch.reserve(text.size());
+  std::size_t done = 0;
+  for (; at != std::string::npos; at = text.find(old, done)) {
+    scratch.append(text, done, at - done);
+    scratch.append(replacement);
+    done = at + old.size();
+  }
+  scratch.append(text, done);
+  text.swap(scratch);
+}
 
 // Removes every `code` from `text`, found left to right and not overlapping, as a removal over
 // the whole text would; the caller knows that no `code` begins before 0-based `from`. Only the
