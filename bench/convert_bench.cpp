@@ -1,0 +1,163 @@
+// The per-entry body conversion, as the feed writer runs it, on generated bodies of growing
+// size with a fixed density of markup codes and anchors. Bytes processed are the body's bytes,
+// so MB/s compares across sizes: a step that is linear in the body shows the same MB/s.
+//
+// Two kinds of bodies: "Reused" codes come from a small fixed set, as a diary writer repeats
+// the same few codes (the count of distinct codes stays fixed as the body grows); "Distinct"
+// codes differ in every occurrence (the count of distinct codes grows with the body). The
+// removal loops treat one distinct code per pass over the body, so on "Distinct" bodies their
+// time grows with size times the number of distinct codes.
+//
+// Bodies above 128 KB live in memory that glibc maps afresh for each string and gives back when
+// it is freed, so their figures include page faults; to see the conversion alone, run with
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1000000000:glibc.malloc.trim_threshold=1000000000
+#include <cstddef>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "convert/audience_rules.h"
+#include "convert/markup_codes.h"
+#include "convert/text_cleaning.h"
+#include "driver/run_settings.h"
+
+namespace jotfeed {
+namespace {
+
+constexpr std::size_t kSegmentBytes = 1024;
+
+const std::string kProse =
+    "Went down to the river this morning and the light was just right for once, \r\n"
+    "so I took far too many pictures again & wrote a few lines about it. \r\n";
+
+// About one kilobyte: prose lines and, once each, an argument code, a site-only code, a
+// picture code, a picture address code, a relative anchor, a site anchor, a user directive
+// and a forum link. `key` numbers the codes: reused bodies cycle through a few keys.
+std::string makeSegment(std::size_t key) {
+  const std::string k = std::to_string(key);
+  std::string segment;
+  segment += kProse;
+  segment += "**BG#" + k + "**Colours today. **TC** \r\n";
+  segment += kProse;
+  segment += "**PIX" + std::to_string(key % 5 + 1) + "** and the address **PIX2LINK** \r\n";
+  segment += "See <a href=\"diary/" + k + "\">the day before</a> or ";
+  segment += "<a href=\"https://www.oku-diary.example/user/" + k + "\">my page</a>. \r\n";
+  segment += "**USERfriends" + k + " only END** **RANDOM:" + k + "** \r\n";
+  segment += "Old thread: **F-LINK:" + k + "** **ALINK** \r\n";
+  while (segment.size() < kSegmentBytes) {
+    segment += "More words. \r\n";
+  }
+  return segment;
+}
+
+std::string makeBody(std::size_t size, bool distinct) {
+  std::string body;
+  for (std::size_t n = 0; body.size() < size; ++n) {
+    body += makeSegment(distinct ? n : n % 8);
+  }
+  body.resize(size);
+  return body;
+}
+
+RunSettings includeEverything() {
+  RunSettings settings;
+  settings.includeBlist1 = true;
+  settings.includeBlist2 = true;
+  settings.includeOkuOnly = true;
+  settings.includeAdultYouth = true;
+  settings.includeUserDirectives = true;
+  settings.stripLinks = true;
+  return settings;
+}
+
+const EntryPictures kPictures{{"river-1.jpg", "river-2.jpg", "404", "river-4.png", "river-5.gif"},
+                              "2008/04"};
+
+// The steps in the feed writer's order; the title goes through stripTags and escapeXml.
+std::string convertEntry(const std::string& body, const RunSettings& settings) {
+  const AudienceResult audience = applyAudienceRules(body, settings);
+  std::string text = absolutizeLinks(audience.body);
+  text = replaceForumLinks(text);
+  if (settings.stripLinks) {
+    text = stripInternalLinks(text);
+  }
+  const std::string title = escapeXml(stripTags("<b>River</b> & <i>light</i>"));
+  return title + escapeXml(expandMarkupCodes(text, kPictures, "/photos/"));
+}
+
+void convertBodies(benchmark::State& state, bool distinct) {
+  const std::string body = makeBody(static_cast<std::size_t>(state.range(0)), distinct);
+  const RunSettings settings = includeEverything();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(convertEntry(body, settings));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(body.size()));
+}
+
+void BM_ConvertEntry(benchmark::State& state, bool distinct) {
+  convertBodies(state, distinct);
+}
+
+// Single steps, to show which one carries the time.
+template <typename Step>
+void runStep(benchmark::State& state, bool distinct, Step step) {
+  const std::string body = makeBody(static_cast<std::size_t>(state.range(0)), distinct);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(step(body));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(body.size()));
+}
+
+void BM_AudienceRules(benchmark::State& state, bool distinct) {
+  const RunSettings settings = includeEverything();
+  runStep(state, distinct,
+          [&](const std::string& body) { return applyAudienceRules(body, settings).body; });
+}
+void BM_AnchorScans(benchmark::State& state, bool distinct) {
+  runStep(state, distinct, [](const std::string& body) {
+    return stripInternalLinks(replaceForumLinks(absolutizeLinks(body)));
+  });
+}
+void BM_MarkupCodes(benchmark::State& state, bool distinct) {
+  runStep(state, distinct,
+          [](const std::string& body) { return expandMarkupCodes(body, kPictures, "/photos/"); });
+}
+void BM_EscapeXml(benchmark::State& state) {
+  runStep(state, false, [](const std::string& body) { return escapeXml(body); });
+}
+void BM_StripTagsManyTags(benchmark::State& state) {
+  std::string title;
+  while (title.size() < static_cast<std::size_t>(state.range(0))) {
+    title += "<b>x</b> ";
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(stripTags(title));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(title.size()));
+}
+
+void bodySizes(benchmark::internal::Benchmark* benchmark) {
+  for (const int size : {4 << 10, 64 << 10, 256 << 10, 1 << 20}) {
+    benchmark->Arg(size);
+  }
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_ConvertEntry, reused, false)->Apply(bodySizes);
+BENCHMARK_CAPTURE(BM_ConvertEntry, distinct, true)->Apply(bodySizes);
+BENCHMARK_CAPTURE(BM_AudienceRules, reused, false)->Apply(bodySizes);
+BENCHMARK_CAPTURE(BM_AudienceRules, distinct, true)->Apply(bodySizes);
+BENCHMARK_CAPTURE(BM_AnchorScans, reused, false)->Apply(bodySizes);
+BENCHMARK_CAPTURE(BM_AnchorScans, distinct, true)->Apply(bodySizes);
+BENCHMARK_CAPTURE(BM_MarkupCodes, reused, false)->Apply(bodySizes);
+BENCHMARK_CAPTURE(BM_MarkupCodes, distinct, true)->Apply(bodySizes);
+BENCHMARK(BM_EscapeXml)->Apply(bodySizes);
+BENCHMARK(BM_StripTagsManyTags)->Apply(bodySizes);
+
+}  // namespace
+}  // namespace jotfeed
+
+BENCHMARK_MAIN();
