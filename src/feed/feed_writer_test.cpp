@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_errors.h"
+#include "support/check_feed.h"
 #include "support/fake_image_library.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
@@ -70,6 +71,7 @@ TEST_F(WriteFeeds, RangeWithoutEntriesGivesOneFramedFile) {
             "</rss>\r\n");
   EXPECT_FALSE(fileExists("feeds/200901010000-2.xml"));
   EXPECT_EQ(console.transcript(), "\r\nComplete!\r\nWrote to feeds/200901010000-*.xml\r\n");
+  EXPECT_EQ(checkFeed("feeds/200901010000-1.xml", {}), "");
 }
 
 TEST_F(WriteFeeds, WritesOneItemPerConvertedEntry) {
@@ -97,6 +99,7 @@ TEST_F(WriteFeeds, WritesOneItemPerConvertedEntry) {
             "Processing: <b>Hello</b> & bye [2008/04/25 14:05]\r\n"
             "Processing:  [2008/02/29 09:00]\r\n"
             "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n");
+  EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {"2008/04/25 14:05", "2008/02/29 09:00"}), "");
 }
 
 TEST_F(WriteFeeds, LeftOutEntriesLeaveNoTrace) {
@@ -113,6 +116,7 @@ TEST_F(WriteFeeds, LeftOutEntriesLeaveNoTrace) {
             "\r\nComplete!\r\nWrote to feeds/200801010000-*.xml\r\n");
   EXPECT_FALSE(fileExists("pictures/2008"));
   EXPECT_FALSE(fileExists("pictures/2007"));
+  EXPECT_EQ(checkFeed("feeds/200801010000-1.xml", {"2008/05/01 00:00"}), "");
 }
 
 TEST_F(WriteFeeds, ProgressComesBeforeThePicturesOfItsEntry) {
@@ -136,6 +140,7 @@ TEST_F(WriteFeeds, ProgressComesBeforeThePicturesOfItsEntry) {
                       "</description>"),
             std::string::npos)
       << feed;
+  EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {"2008/04/25 14:05"}), "");
 }
 
 TEST_F(WriteFeeds, CleanedBodiesReplaceTheStoredOnes) {
@@ -203,6 +208,8 @@ TEST_F(WriteFeedsRollover, FileReachingTheLimitIsFinishedBeforeTheNextEntryNumbe
             "******2\r\n"
             "Processing: Next [2008/04/26 00:00]\r\n"
             "\r\nComplete!\r\nWrote to feeds/200801010000-*.xml\r\n");
+  EXPECT_EQ(checkFeed("feeds/200801010000-1.xml", {"2008/04/25 14:05"}), "");
+  EXPECT_EQ(checkFeed("feeds/200801010000-2.xml", {"2008/04/26 00:00"}), "");
 }
 
 TEST_F(WriteFeedsRollover, FileOneByteShortOfTheLimitTakesTheNextItem) {
@@ -225,6 +232,8 @@ TEST_F(WriteFeedsRollover, FullFileFollowedOnlyByLeftOutEntriesEndsWithAnEmptyFi
             "      <description>0001/01/01 00:00 through 9999/12/31 23:59</description>\r\n"
             "   </channel>\r\n"
             "</rss>\r\n");
+  EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {"2008/04/25 14:05"}), "");
+  EXPECT_EQ(checkFeed("feeds/000101010000-2.xml", {}), "");
 }
 
 TEST_F(WriteFeedsRollover, FailureKeepsWhatWasWritten) {
