@@ -59,12 +59,23 @@ bool isUnsafePictureName(std::string_view name) {
          containsText(name, "\\");
 }
 
+std::string thumbnailName(const std::string& newName) {
+  return "t-" + replaceEvery(replaceEvery(newName, ".gif", ".jpg"), ".png", ".jpg");
+}
+
+// A name is taken when anything has that name (so the copy never lands on a folder), or when
+// anything has the name of its thumbnail: a title beginning with "t" can give another entry's
+// copy exactly that name, and the thumbnail would overwrite it.
+bool isNameTaken(const std::string& folderPath, const std::string& name) {
+  return existsAnything(folderPath + kPathSeparator + name) ||
+         existsAnything(folderPath + kPathSeparator + thumbnailName(name));
+}
+
 std::string chooseNewName(const std::string& folderPath, const std::string& baseName, int position,
                           const std::string& extension) {
   const std::string numbered = baseName + "-" + numberText(position);
   std::string name = numbered + "." + extension;
-  // Anything of that name counts as taken, so the copy never lands on a folder.
-  for (int k = 2; existsAnything(folderPath + kPathSeparator + name); ++k) {
+  for (int k = 2; isNameTaken(folderPath, name); ++k) {
     name = numbered + "-" + numberText(k) + "." + extension;
   }
   return name;
@@ -80,10 +91,6 @@ void makeEntryFolder(const EntryFolder& folder, const std::string& imageDir) {
   if (!existsAnything(folder.path(imageDir))) {
     makeFolder(folder.path(imageDir));
   }
-}
-
-std::string thumbnailName(const std::string& newName) {
-  return "t-" + replaceEvery(replaceEvery(newName, ".gif", ".jpg"), ".png", ".jpg");
 }
 
 }  // namespace

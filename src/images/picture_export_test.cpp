@@ -166,6 +166,18 @@ TEST_F(ExportEntryPictures, NewNameSkipsEverythingAlreadyThere) {
   EXPECT_EQ(readFile("out/2008/04/my-day-1-3.jpg"), "picture");
 }
 
+TEST_F(ExportEntryPictures, ThumbnailNeverOverwritesAnotherCopy) {
+  writeFile("in/a.png", "png bytes");
+  // An earlier entry titled "T X" holds the copy that the thumbnail of "x-1.png" would be.
+  makeDirs("out/2008/04");
+  writeFile("out/2008/04/t-x-1.jpg", "copy of another entry");
+  images.setSize("out/2008/04/x-1-2.png", {10, 10});
+  const EntryPictures pictures = exportPictures("http://h/a.png", "2008/04/25", "x");
+  EXPECT_THAT(pictures.exportedNames, ElementsAre("x-1-2.png"));
+  EXPECT_THAT(thumbnailTargets(images), ElementsAre("out/2008/04/t-x-1-2.jpg"));
+  EXPECT_EQ(readFile("out/2008/04/t-x-1.jpg"), "copy of another entry");
+}
+
 TEST_F(ExportEntryPictures, UnsafeOrHiddenNamesAreMissingPictures) {
   writeFile("in/.hidden.jpg", "picture");
   writeFile("in/a.jpg", "picture");
