@@ -105,6 +105,15 @@ struct TurboJpegHandles {
     }
     return compressor;
   }
+  // A header that fails to read leaves the decompressor inside that header (the library does
+  // not abort it), and every later picture would then fail too: after a failure the next
+  // picture gets a fresh decompressor.
+  void discardDecompressor() {
+    if (decompressor != nullptr) {
+      tjDestroy(decompressor);
+      decompressor = nullptr;
+    }
+  }
 };
 
 struct JpegHeader {
@@ -589,6 +598,8 @@ std::optional<PictureSize> CodecImageLibrary::pictureSize(const std::string& pat
     case PictureKind::Jpeg:
       if (const auto header = readJpegHeader(state_->turboJpeg.decompress(), *bytes)) {
         size = PictureSize{header->width, header->height};
+      } else {
+        state_->turboJpeg.discardDecompressor();
       }
       break;
     case PictureKind::Png:
@@ -620,6 +631,9 @@ bool CodecImageLibrary::writeJpegThumbnail(const std::string& path, const std::s
   switch (sniffKind(*bytes)) {
     case PictureKind::Jpeg:
       picture = decodeJpeg(state_->turboJpeg.decompress(), *bytes, size);
+      if (!picture) {
+        state_->turboJpeg.discardDecompressor();
+      }
       if (picture && (picture->width != size.width || picture->height != size.height)) {
         picture = scalePicture(*picture, size.width, size.height);
       }

@@ -262,4 +262,33 @@ TEST(CodecImageLibrary, ReadsTheFileOfEachPathAnew) {
   EXPECT_EQ(jpegSize("t-b.jpg"), (PictureSize{3, 2}));
 }
 
+// The header of a readable JPEG with its width set to 0, which no decoder accepts.
+void writeJpegOfWidthZero(const std::string& path) {
+  writeTestJpeg(path, 16, 8, {1, 2, 3});
+  std::string bytes = readFile(path);
+  const std::size_t frame = bytes.find("\xff\xc0");
+  ASSERT_NE(frame, std::string::npos);
+  bytes[frame + 7] = 0;  // the width follows the segment length, precision and height
+  bytes[frame + 8] = 0;
+  writeFile(path, bytes);
+}
+
+TEST(CodecImageLibrary, ABrokenPictureNeverSpoilsTheOnesAfterIt) {
+  TempDir dir;
+  writeTestJpeg("good.jpg", 64, 48, {1, 2, 3});
+  writeJpegOfWidthZero("zero.jpg");
+  writeTestJpeg("headonly.jpg", gradientPixels(300, 200));
+  truncateFile("headonly.jpg", 400);
+  writeTestJpeg("cut.jpg", gradientPixels(300, 200));
+  truncateFile("cut.jpg", readFile("cut.jpg").size() / 2);
+  writeFile("marker.jpg", "\xff\xd8\xff");
+  CodecImageLibrary images;
+  for (const std::string broken : {"zero.jpg", "headonly.jpg", "cut.jpg", "marker.jpg"}) {
+    images.pictureSize(broken);
+    images.writeJpegThumbnail(broken, "t-broken.jpg", {8, 6});
+    EXPECT_EQ(images.pictureSize("good.jpg"), (PictureSize{64, 48})) << "after " << broken;
+    EXPECT_TRUE(images.writeJpegThumbnail("good.jpg", "t-good.jpg", {8, 6})) << "after " << broken;
+  }
+}
+
 }  // namespace jotfeed
