@@ -1,0 +1,45 @@
+// Thumbnails every file of a folder one after another, as the picture export does, and prints
+// one line per picture: its name and the processor microseconds (user and system) its thumbnail
+// took (reading the picture's size, decoding, scaling, encoding, writing). Timed and measured by
+// pictures_bench.sh.
+//
+// Usage: thumb_driver SIZE INPUT_DIR OUTPUT_DIR
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "images/codec_image_library.h"
+#include "images/thumbnail.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: thumb_driver SIZE INPUT_DIR OUTPUT_DIR\n");
+    return 2;
+  }
+  const int size = std::atoi(argv[1]);
+  std::vector<std::filesystem::path> pictures;
+  for (const auto& entry : std::filesystem::directory_iterator(argv[2])) {
+    pictures.push_back(entry.path());
+  }
+  std::sort(pictures.begin(), pictures.end());
+  const std::filesystem::path output = argv[3];
+  jotfeed::CodecImageLibrary images;
+  for (const std::filesystem::path& picture : pictures) {
+    const std::string name = picture.filename().string();
+    const std::string target = (output / (name + ".jpg")).string();
+    const auto start = std::clock();
+    const std::optional<jotfeed::PictureSize> found = images.pictureSize(picture.string());
+    const bool written = found && images.writeJpegThumbnail(picture.string(), target,
+                                                            jotfeed::thumbnailSize(*found, size));
+    const auto took = std::clock() - start;
+    std::printf("%s %lld%s\n", name.c_str(),
+                static_cast<long long>(took * 1000000.0 / CLOCKS_PER_SEC),
+                written ? "" : " failed");
+  }
+  return 0;
+}
