@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -589,7 +590,12 @@ CodecImageLibrary::CodecImageLibrary() : state_(std::make_unique<State>()) {}
 CodecImageLibrary::~CodecImageLibrary() = default;
 
 std::optional<PictureSize> CodecImageLibrary::pictureSize(const std::string& path) {
-  std::optional<FileBytes> bytes = state_->takeBytes(path);
+  std::optional<FileBytes> bytes;
+  try {
+    bytes = state_->takeBytes(path);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
   if (!bytes) {
     return std::nullopt;
   }
@@ -623,31 +629,37 @@ bool CodecImageLibrary::writeJpegThumbnail(const std::string& path, const std::s
   if (size.width < 1 || size.height < 1) {
     return false;
   }
-  const std::optional<FileBytes> bytes = state_->takeBytes(path);
-  if (!bytes) {
+  // A picture within the pixel limit may still need more memory than there is; that picture
+  // cannot be read, and the run goes on.
+  try {
+    const std::optional<FileBytes> bytes = state_->takeBytes(path);
+    if (!bytes) {
+      return false;
+    }
+    std::optional<RgbPicture> picture;
+    switch (sniffKind(*bytes)) {
+      case PictureKind::Jpeg:
+        picture = decodeJpeg(state_->turboJpeg.decompress(), *bytes, size);
+        if (!picture) {
+          state_->turboJpeg.discardDecompressor();
+        }
+        if (picture && (picture->width != size.width || picture->height != size.height)) {
+          picture = scalePicture(*picture, size.width, size.height);
+        }
+        break;
+      case PictureKind::Png:
+        picture = decodePng(*bytes, size);
+        break;
+      case PictureKind::Gif:
+        picture = decodeGif(*bytes, size);
+        break;
+      case PictureKind::Other:
+        break;
+    }
+    return picture && writeJpeg(state_->turboJpeg.compress(), *picture, target);
+  } catch (const std::bad_alloc&) {
     return false;
   }
-  std::optional<RgbPicture> picture;
-  switch (sniffKind(*bytes)) {
-    case PictureKind::Jpeg:
-      picture = decodeJpeg(state_->turboJpeg.decompress(), *bytes, size);
-      if (!picture) {
-        state_->turboJpeg.discardDecompressor();
-      }
-      if (picture && (picture->width != size.width || picture->height != size.height)) {
-        picture = scalePicture(*picture, size.width, size.height);
-      }
-      break;
-    case PictureKind::Png:
-      picture = decodePng(*bytes, size);
-      break;
-    case PictureKind::Gif:
-      picture = decodeGif(*bytes, size);
-      break;
-    case PictureKind::Other:
-      break;
-  }
-  return picture && writeJpeg(state_->turboJpeg.compress(), *picture, target);
 }
 
 }  // namespace jotfeed

@@ -85,81 +85,110 @@ std::uint8_t clampToByte(std::int32_t sum) {
 
 constexpr std::int32_t kHalf = 1 << (kWeightBits - 1);
 
-// Filters rows first..first+rows-1 of `source` along x into a picture of `rows` rows.
-RgbPicture filterRows(const RgbPicture& source, const FilterTaps& taps, int firstRow, int rows) {
+// One row filtered along x: `in` holds the source row, `out` the result row.
+void filterOneRow(const std::uint8_t* in, const FilterTaps& taps, std::uint8_t* out) {
   const int width = static_cast<int>(taps.first.size());
-  RgbPicture result{width, rows, {}};
-  result.pixels.resize(static_cast<std::size_t>(width) * rows * 3);
-  for (int y = 0; y < rows; ++y) {
-    const std::uint8_t* in =
-        &source.pixels[static_cast<std::size_t>(firstRow + y) * source.width * 3];
-    std::uint8_t* out = &result.pixels[static_cast<std::size_t>(y) * width * 3];
-    for (int x = 0; x < width; ++x) {
-      const std::int32_t* weights = &taps.weights[static_cast<std::size_t>(x) * taps.stride];
-      const std::uint8_t* pixel = in + taps.first[x] * 3;
-      std::int32_t red = kHalf;
-      std::int32_t green = kHalf;
-      std::int32_t blue = kHalf;
-      for (int j = 0; j < taps.count[x]; ++j) {
-        red += pixel[0] * weights[j];
-        green += pixel[1] * weights[j];
-        blue += pixel[2] * weights[j];
-        pixel += 3;
-      }
-      out[x * 3] = clampToByte(red);
-      out[x * 3 + 1] = clampToByte(green);
-      out[x * 3 + 2] = clampToByte(blue);
+  for (int x = 0; x < width; ++x) {
+    const std::int32_t* weights = &taps.weights[static_cast<std::size_t>(x) * taps.stride];
+    const std::uint8_t* pixel = in + taps.first[x] * 3;
+    std::int32_t red = kHalf;
+    std::int32_t green = kHalf;
+    std::int32_t blue = kHalf;
+    for (int j = 0; j < taps.count[x]; ++j) {
+      red += pixel[0] * weights[j];
+      green += pixel[1] * weights[j];
+      blue += pixel[2] * weights[j];
+      pixel += 3;
     }
+    out[x * 3] = clampToByte(red);
+    out[x * 3 + 1] = clampToByte(green);
+    out[x * 3 + 2] = clampToByte(blue);
+  }
+}
+
+// Result row `y` of a filter along y; row 0 of `source` stands for source row `firstRow`.
+void filterOneColumnRow(const RgbPicture& source, const FilterTaps& taps, int firstRow, int y,
+                        std::vector<std::int32_t>& sums, std::uint8_t* out) {
+  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 3;
+  std::fill(sums.begin(), sums.end(), kHalf);
+  const std::int32_t* weights = &taps.weights[static_cast<std::size_t>(y) * taps.stride];
+  for (int j = 0; j < taps.count[y]; ++j) {
+    const std::uint8_t* in = &source.pixels[(taps.first[y] - firstRow + j) * rowBytes];
+    const std::int32_t weight = weights[j];
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      sums[i] += in[i] * weight;
+    }
+  }
+  for (std::size_t i = 0; i < rowBytes; ++i) {
+    out[i] = clampToByte(sums[i]);
+  }
+}
+
+RgbPicture makeResult(int width, int height) {
+  RgbPicture result{width, height, {}};
+  result.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+  return result;
+}
+
+// Filters rows firstRow..firstRow+rows-1 of `source` along x.
+RgbPicture filterRows(const RgbPicture& source, const FilterTaps& taps, int firstRow, int rows) {
+  RgbPicture result = makeResult(static_cast<int>(taps.first.size()), rows);
+  for (int y = 0; y < rows; ++y) {
+    filterOneRow(&source.pixels[static_cast<std::size_t>(firstRow + y) * source.width * 3], taps,
+                 &result.pixels[static_cast<std::size_t>(y) * result.width * 3]);
   }
   return result;
 }
 
 // Filters `source` along y; row 0 of `source` stands for source row `firstRow`.
 RgbPicture filterColumns(const RgbPicture& source, const FilterTaps& taps, int firstRow) {
-  const int height = static_cast<int>(taps.first.size());
-  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 3;
-  RgbPicture result{source.width, height, {}};
-  result.pixels.resize(rowBytes * height);
-  std::vector<std::int32_t> sums(rowBytes);
-  for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), kHalf);
-    const std::int32_t* weights = &taps.weights[static_cast<std::size_t>(y) * taps.stride];
-    for (int j = 0; j < taps.count[y]; ++j) {
-      const std::uint8_t* in = &source.pixels[(taps.first[y] - firstRow + j) * rowBytes];
-      const std::int32_t weight = weights[j];
-      for (std::size_t i = 0; i < rowBytes; ++i) {
-        sums[i] += in[i] * weight;
-      }
-    }
-    std::uint8_t* out = &result.pixels[static_cast<std::size_t>(y) * rowBytes];
-    for (std::size_t i = 0; i < rowBytes; ++i) {
-      out[i] = clampToByte(sums[i]);
-    }
+  RgbPicture result = makeResult(source.width, static_cast<int>(taps.first.size()));
+  std::vector<std::int32_t> sums(static_cast<std::size_t>(source.width) * 3);
+  for (int y = 0; y < result.height; ++y) {
+    filterOneColumnRow(source, taps, firstRow, y, sums,
+                       &result.pixels[static_cast<std::size_t>(y) * source.width * 3]);
   }
   return result;
 }
 
-// Lanczos from a picture that covers extentX x extentY source pixels.
-RgbPicture filterPicture(const RgbPicture& source, double extentX, double extentY, int width, int height) {
-  if (source.width != width || extentX != width) {
-    const FilterTaps rowTaps = makeTaps(extentX, source.width, width);
-    int firstRow = 0;
-    int rows = source.height;
-    FilterTaps columnTaps;
-    const bool filtersColumns = source.height != height || extentY != height;
-    if (filtersColumns) {
-      // Only the rows that the column filter reads need filtering along x.
-      columnTaps = makeTaps(extentY, source.height, height);
-      firstRow = columnTaps.first.front();
-      rows = columnTaps.first.back() + columnTaps.count.back() - firstRow;
-    }
-    RgbPicture filtered = filterRows(source, rowTaps, firstRow, rows);
-    if (filtersColumns) {
-      return filterColumns(filtered, columnTaps, firstRow);
-    }
-    return filtered;
+// Along y, then each result row at once along x, so no whole picture lies in between.
+RgbPicture filterColumnsThenRows(const RgbPicture& source, const FilterTaps& columnTaps,
+                                 const FilterTaps& rowTaps) {
+  RgbPicture result =
+      makeResult(static_cast<int>(rowTaps.first.size()), static_cast<int>(columnTaps.first.size()));
+  std::vector<std::int32_t> sums(static_cast<std::size_t>(source.width) * 3);
+  std::vector<std::uint8_t> row(sums.size());
+  for (int y = 0; y < result.height; ++y) {
+    filterOneColumnRow(source, columnTaps, 0, y, sums, row.data());
+    filterOneRow(row.data(), rowTaps,
+                 &result.pixels[static_cast<std::size_t>(y) * result.width * 3]);
   }
-  if (source.height != height || extentY != height) {
+  return result;
+}
+
+// Lanczos from a picture that covers extentX x extentY source pixels. When the picture loses
+// rows, the columns go first: the row filter, the costlier of the two, then runs on fewer rows.
+RgbPicture filterPicture(const RgbPicture& source, double extentX, double extentY, int width,
+                         int height) {
+  const bool filtersRows = source.width != width || extentX != width;
+  const bool filtersColumns = source.height != height || extentY != height;
+  if (filtersRows && filtersColumns && height < source.height) {
+    return filterColumnsThenRows(source, makeTaps(extentY, source.height, height),
+                                 makeTaps(extentX, source.width, width));
+  }
+  if (filtersRows && filtersColumns) {
+    // Only the rows that the column filter reads need filtering along x.
+    const FilterTaps columnTaps = makeTaps(extentY, source.height, height);
+    const int firstRow = columnTaps.first.front();
+    const int rows = columnTaps.first.back() + columnTaps.count.back() - firstRow;
+    const RgbPicture narrower =
+        filterRows(source, makeTaps(extentX, source.width, width), firstRow, rows);
+    return filterColumns(narrower, columnTaps, firstRow);
+  }
+  if (filtersRows) {
+    return filterRows(source, makeTaps(extentX, source.width, width), 0, source.height);
+  }
+  if (filtersColumns) {
     return filterColumns(source, makeTaps(extentY, source.height, height), 0);
   }
   return source;
