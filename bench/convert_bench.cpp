@@ -8,9 +8,8 @@
 // removal loops treat one distinct code per pass over the body, so on "Distinct" bodies their
 // time grows with size times the number of distinct codes.
 //
-// Bodies above 128 KB live in memory that glibc maps afresh for each string and gives back when
-// it is freed, so their figures include page faults; to see the conversion alone, run with
-// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=1000000000:glibc.malloc.trim_threshold=1000000000
+// The allocator is set up as the program sets it up for a run, so that large bodies are not
+// mapped afresh by the system at every step.
 #include <cstddef>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "convert/markup_codes.h"
 #include "convert/text_cleaning.h"
 #include "driver/run_settings.h"
+#include "platform/memory.h"
 
 namespace jotfeed {
 namespace {
@@ -160,4 +160,13 @@ BENCHMARK(BM_StripTagsManyTags)->Apply(bodySizes);
 }  // namespace
 }  // namespace jotfeed
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  jotfeed::tuneAllocatorForRun();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

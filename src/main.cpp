@@ -5,6 +5,7 @@
 #include "driver/run_conversion.h"
 #include "driver/run_errors.h"
 #include "images/codec_image_library.h"
+#include "platform/memory.h"
 #include "platform/posix_console.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     printText(kUsage, stderr);
     return jotfeed::kExitFailure;
   }
+  jotfeed::tuneAllocatorForRun();
   jotfeed::PosixConsole console;
   jotfeed::CodecImageLibrary images;
   return jotfeed::runConversion(console, images);

@@ -10,4 +10,10 @@ namespace jotfeed {
 // every 4 KiB page for the system to supply it. Only a hint: nothing fails when it cannot.
 void prepareHeapFor(std::size_t bytes);
 
+// Settles how the allocator treats large blocks for the whole run: blocks of up to 16 MiB
+// (long entry bodies and their working copies) come from the heap and freed room is kept, so
+// that a body converted in several steps does not have its memory mapped afresh by the system
+// at every step. Pictures, larger than that, still get memory of their own that goes back.
+void tuneAllocatorForRun();
+
 }  // namespace jotfeed

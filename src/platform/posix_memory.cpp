@@ -16,6 +16,8 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 // Below the allocator's threshold for separate mappings, so it comes from the heap itself.
 constexpr std::size_t kProbeSize = 96 * 1024;
 constexpr int kMostProbes = 8;
+constexpr int kLargestHeapBlock = 16 << 20;
+constexpr int kKeptFreeRoom = 64 << 20;
 
 }  // namespace
 
@@ -42,6 +44,11 @@ void prepareHeapFor(std::size_t bytes) {
     // Each first touch then brings in 2 MiB instead of 4 KiB.
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   }
+}
+
+void tuneAllocatorForRun() {
+  mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeRoom);
 }
 
 }  // namespace jotfeed
