@@ -41,42 +41,51 @@ std::string stripControlChars(std::string_view text) {
   const std::array<bool, 256>& removed = controlCharSet();
   std::string result;
   result.reserve(text.size());
-  for (const char c : text) {
-    if (!removed[static_cast<unsigned char>(c)]) {
-      result += c;
+  // Kept bytes are copied in runs: most texts hold long stretches of plain ASCII.
+  std::size_t runStart = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (removed[static_cast<unsigned char>(text[at])]) {
+      result.append(text.data() + runStart, at - runStart);
+      runStart = at + 1;
     }
   }
+  result.append(text.data() + runStart, text.size() - runStart);
   return result;
 }
 
 std::string escapeXml(std::string_view text) {
-  // One pass gives what five replacements in a row give, ampersand first: no entity holds
-  // any of the five characters except its own leading ampersand.
-  const std::string clean = stripControlChars(text);
-  std::string result;
-  result.reserve(clean.size() + clean.size() / 8);
-  for (const char c : clean) {
-    switch (c) {
-      case '&':
-        result += "&amp;";
-        break;
-      case '<':
-        result += "&lt;";
-        break;
-      case '>':
-        result += "&gt;";
-        break;
-      case '\'':
-        result += "&apos;";
-        break;
-      case '"':
-        result += "&quot;";
-        break;
-      default:
-        result += c;
-        break;
+  // One pass gives what removing the control bytes and then five replacements in a row give,
+  // ampersand first: no entity holds any of the five characters except its own leading
+  // ampersand, and no entity holds a control byte.
+  static constexpr std::string_view kEntities[] = {"",     "",       "&amp;", "&lt;",
+                                                   "&gt;", "&apos;", "&quot;"};
+  // Per byte: 0 kept, 1 removed, 2 and up the index of its entity.
+  static const std::array<unsigned char, 256> kTreatment = [] {
+    std::array<unsigned char, 256> treatment{};
+    const std::array<bool, 256>& removed = controlCharSet();
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+      treatment[byte] = removed[byte] ? 1 : 0;
     }
+    treatment['&'] = 2;
+    treatment['<'] = 3;
+    treatment['>'] = 4;
+    treatment['\''] = 5;
+    treatment['"'] = 6;
+    return treatment;
+  }();
+  std::string result;
+  result.reserve(text.size() + text.size() / 8);
+  std::size_t runStart = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const unsigned char treatment = kTreatment[static_cast<unsigned char>(text[at])];
+    if (treatment == 0) {
+      continue;
+    }
+    result.append(text.data() + runStart, at - runStart);
+    result.append(kEntities[treatment]);
+    runStart = at + 1;
   }
+  result.append(text.data() + runStart, text.size() - runStart);
   return result;
 }
 
