@@ -129,9 +129,19 @@ EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const 
 
   // Items are counted as the picture check counts them (quoted items keep their commas), but
   // each one is taken from the plain comma split, as it always has been.
+  // The plain split is walked once, item after item: looking each one up from the start of
+  // the list would take time growing with the square of the list's length.
   const int itemCount = static_cast<int>(splitPictureItems(entry.imageList).size());
+  std::string_view unread = entry.imageList;
+  bool listEnded = false;
   for (int j = 1; j <= itemCount; ++j) {
-    const std::string item = textPiece(entry.imageList, ",", j);
+    std::string item;  // beyond the last part of the plain split, an item is empty
+    if (!listEnded) {
+      const std::size_t comma = unread.find(',');
+      item = unread.substr(0, comma);
+      listEnded = comma == std::string_view::npos;
+      unread.remove_prefix(listEnded ? unread.size() : comma + 1);
+    }
     const std::string fileName = textPiece(item, "/", 4);
     const std::string source = incomingImageDir + fileName;
     if (isUnsafePictureName(fileName) || !isPlainFile(source)) {
