@@ -562,7 +562,13 @@ bool writeJpeg(tjhandle handle, const RgbPicture& picture, const std::string& ta
     return false;
   }
   const bool written = std::fwrite(buffer, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
+  if (std::fclose(file) != 0 || !written) {
+    // A full disk or a file size limit cut the file short. It is a file this call has just
+    // created (thumbnail names are chosen free), and a partial thumbnail must never stay.
+    std::remove(target.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
