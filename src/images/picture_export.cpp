@@ -1,7 +1,9 @@
 #include "images/picture_export.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/run_errors.h"
 #include "images/incoming_images.h"
@@ -48,9 +50,41 @@ struct EntryFolder {
   }
 };
 
-// An entry folder "holds" the base when a plain file there starts with base + "-".
-bool isBaseTaken(const std::string& folderPath, const std::string& base) {
-  return hasPlainFileStartingWith(folderPath, base + "-");
+// A base is taken when a plain file of the entry folder begins with base + "-". The stem when
+// it is free, else stem + the smallest free number from 1 on, found from the names that begin
+// with the stem in one look at the folder (a look per number made thousands of entries of one
+// title and month take hours): a name begins with stem + n + "-" exactly when the digits after
+// the stem, up to a "-", are n written without leading zeros.
+std::string firstFreeBase(const std::string& stem, const std::vector<std::string>& names) {
+  std::vector<bool> taken(names.size() + 2, false);  // taken[0] stands for the stem itself
+  for (const std::string& name : names) {
+    const std::string_view rest = std::string_view(name).substr(stem.size());
+    if (rest.starts_with('-')) {
+      taken[0] = true;
+      continue;
+    }
+    if (rest.empty() || rest.front() < '1' || rest.front() > '9') {
+      continue;
+    }
+    std::size_t digits = 0;
+    std::size_t number = 0;
+    for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
+      if (number < taken.size()) {  // larger numbers are never the first free one
+        number = number * 10 + static_cast<std::size_t>(rest[digits] - '0');
+      }
+    }
+    if (digits < rest.size() && rest[digits] == '-' && number < taken.size()) {
+      taken[number] = true;
+    }
+  }
+  if (!taken[0]) {
+    return stem;
+  }
+  std::size_t number = 1;
+  while (number < taken.size() && taken[number]) {
+    ++number;
+  }
+  return stem + numberText(static_cast<std::int64_t>(number));
 }
 
 // A name that could reach outside the incoming folder, or names the folder itself.
@@ -105,16 +139,7 @@ std::string makePictureBaseName(std::string_view title, std::string_view date,
   if (!folder.staysInside()) {
     return stem;  // nothing is ever written there, so nothing there can take a name
   }
-  const std::string folderPath = folder.path(imageDir);
-  if (!isBaseTaken(folderPath, stem)) {
-    return stem;
-  }
-  for (int number = 1;; ++number) {
-    const std::string base = stem + numberText(number);
-    if (!isBaseTaken(folderPath, base)) {
-      return base;
-    }
-  }
+  return firstFreeBase(stem, plainFileNamesStartingWith(folder.path(imageDir), stem));
 }
 
 EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const DiaryEntry& entry,

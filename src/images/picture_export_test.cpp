@@ -75,6 +75,33 @@ TEST(MakePictureBaseName, EmptyStemIsNumberedWhenTaken) {
   EXPECT_EQ(makePictureBaseName("!!", "2008/04/25 13:05", "out/"), "1");
 }
 
+TEST(MakePictureBaseName, NumberIsReadFromTheDigitsBetweenStemAndHyphen) {
+  struct Case {
+    std::vector<std::string> names;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{"day-1.jpg", "day1-1.jpg", "day3-1.jpg"}, "day2"},
+      {{"day-1.jpg", "day01-1.jpg"}, "day1"},  // a leading zero is another number's text
+      {{"day-1.jpg", "day1x-1.jpg", "day1"}, "day1"},
+      {{"day-1.jpg", "day1-", "day2-x"}, "day3"},
+      {{"day-1.jpg", "day99999999999999999999999-1.jpg"}, "day1"},
+      {{"day-1.jpg", "day10-1.jpg", "day1-1.jpg", "day2-1.jpg", "day3-1.jpg", "day4-1.jpg",
+        "day5-1.jpg", "day6-1.jpg", "day7-1.jpg", "day8-1.jpg", "day9-1.jpg"},
+       "day11"},
+      {{"dayx-1.jpg", "day1-1.jpg"}, "day"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    makeDirs("out/2008/04");
+    for (const std::string& name : c.names) {
+      writeFile("out/2008/04/" + name, "x");
+    }
+    EXPECT_EQ(makePictureBaseName("Day", "2008/04/25 13:05", "out/"), c.expected)
+        << c.names.size() << " names, the second " << c.names[1];
+  }
+}
+
 class ExportEntryPictures : public ::testing::Test {
  protected:
   ExportEntryPictures() {

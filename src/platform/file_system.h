@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace jotfeed {
 
@@ -26,6 +27,11 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix);
 
 // True when `dir` directly holds a plain file whose name begins with `prefix`, byte for byte.
 bool hasPlainFileStartingWith(const std::string& dir, const std::string& prefix);
+
+// The names of all plain files directly in `dir` that begin with `prefix`, byte for byte, in
+// no particular order.
+std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
+                                                    const std::string& prefix);
 
 // Creates one folder; throws RunFailure when that fails.
 void makeFolder(const std::string& path);

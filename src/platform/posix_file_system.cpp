@@ -53,18 +53,18 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
   return true;
 }
 
-// True when `dir` directly holds a plain file whose name passes `matches`.
-template <typename Match>
-bool hasPlainFileWhere(const std::string& dir, Match matches) {
+// Calls `take` with the name of each plain file directly in `dir` that passes `matches`,
+// until `take` returns false.
+template <typename Match, typename Take>
+void visitPlainFilesWhere(const std::string& dir, Match matches, Take take) {
   if (holdsNul(dir)) {
-    return false;
+    return;
   }
   DIR* folder = opendir(dir.empty() ? "." : dir.c_str());
   if (folder == nullptr) {
-    return false;
+    return;
   }
-  bool found = false;
-  while (!found) {
+  for (bool more = true; more;) {
     const dirent* item = readdir(folder);
     if (item == nullptr) {
       break;
@@ -77,9 +77,21 @@ bool hasPlainFileWhere(const std::string& dir, Match matches) {
     if (!path.empty() && path.back() != kPathSeparator) {
       path += kPathSeparator;
     }
-    found = isRegular(path + std::string(name));
+    if (isRegular(path + std::string(name))) {
+      more = take(name);
+    }
   }
   closedir(folder);
+}
+
+// True when `dir` directly holds a plain file whose name passes `matches`.
+template <typename Match>
+bool hasPlainFileWhere(const std::string& dir, Match matches) {
+  bool found = false;
+  visitPlainFilesWhere(dir, matches, [&](std::string_view) {
+    found = true;
+    return false;
+  });
   return found;
 }
 
@@ -121,6 +133,18 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
 
 bool hasPlainFileStartingWith(const std::string& dir, const std::string& prefix) {
   return hasPlainFileWhere(dir, [&](std::string_view name) { return name.starts_with(prefix); });
+}
+
+std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
+                                                    const std::string& prefix) {
+  std::vector<std::string> names;
+  visitPlainFilesWhere(
+      dir, [&](std::string_view name) { return name.starts_with(prefix); },
+      [&](std::string_view name) {
+        names.emplace_back(name);
+        return true;
+      });
+  return names;
 }
 
 void makeFolder(const std::string& path) {

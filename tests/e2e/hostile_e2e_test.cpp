@@ -268,6 +268,21 @@ TEST_F(HostileRun, PictureListOfAMegabyteIsWalkedOnce) {
   EXPECT_TRUE(fileExists("pictures/2008/04/many-" + std::to_string(kItems + 1) + ".jpg"));
 }
 
+TEST_F(HostileRun, ThousandsOfEntriesOfOneTitleAndMonthEachGetTheirBase) {
+  // Every entry's base is chosen with one look at the folder, however many bases are taken.
+  constexpr int kEntries = 2000;
+  std::string dump;
+  for (int i = 1; i <= kEntries; ++i) {
+    dump += entry(i, "2008/04/25 14:05", "Same", kSite + "a.jpg");
+  }
+  writeFile("diary.txt", dump + kEnd);
+  const ProgramRun result = run(answers());
+  ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
+  EXPECT_TRUE(fileExists("pictures/2008/04/same-1.jpg"));
+  EXPECT_TRUE(fileExists("pictures/2008/04/same" + std::to_string(kEntries - 1) + "-1.jpg"));
+  EXPECT_FALSE(fileExists("pictures/2008/04/same" + std::to_string(kEntries) + "-1.jpg"));
+}
+
 // A JPEG with `bytes` of APP1 (Exif) segments right after its start marker.
 void addExifBlock(const std::string& path, std::size_t bytes) {
   const std::string picture = readFile(path);
