@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -557,15 +558,20 @@ bool writeJpeg(tjhandle handle, const RgbPicture& picture, const std::string& ta
   if (status != 0) {
     return false;
   }
+  std::error_code ignored;
+  const bool existedBefore =
+      std::filesystem::exists(std::filesystem::symlink_status(target, ignored));
   std::FILE* file = std::fopen(target.c_str(), "wb");
   if (file == nullptr) {
     return false;
   }
   const bool written = std::fwrite(buffer, 1, size, file) == size;
   if (std::fclose(file) != 0 || !written) {
-    // A full disk or a file size limit cut the file short. It is a file this call has just
-    // created (thumbnail names are chosen free), and a partial thumbnail must never stay.
-    std::remove(target.c_str());
+    // A full disk or a file size limit cut the file short; a partial thumbnail must not stay.
+    // Only a file this call created is taken back, never one that was there before.
+    if (!existedBefore) {
+      std::remove(target.c_str());
+    }
     return false;
   }
   return true;
