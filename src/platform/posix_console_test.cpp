@@ -224,5 +224,26 @@ TEST(TerminalConsole, InterruptDuringAKeyWaitRestoresTheTerminal) {
   EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
 }
 
+TEST(TerminalConsole, InterruptDuringATextQuestionLeavesTheTerminalAsItWas) {
+  // Straight at the question, and after a key wait has switched the terminal and back.
+  const std::vector<std::vector<std::string>> runs = {{"answer"}, {"key", "answer"}};
+  for (const std::vector<std::string>& calls : runs) {
+    Terminal terminal(calls);
+    ASSERT_NE(terminal.initialSettings().c_lflag & ISIG, 0u);
+    if (calls.front() == "key") {
+      ASSERT_TRUE(terminal.waitForOutput("K?"));
+      ASSERT_TRUE(terminal.waitForLineMode(false));
+      terminal.type("y");
+      ASSERT_TRUE(terminal.waitForOutput("K=79"));
+    }
+    ASSERT_TRUE(terminal.waitForOutput("A?"));
+    ASSERT_TRUE(terminal.waitForLineMode(true));
+    terminal.type("half an answ\x03");  // Ctrl-C while typing: the terminal sends SIGINT
+    EXPECT_EQ(terminal.finish(), 128 + SIGINT) << calls.size() << " calls";
+    EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()))
+        << calls.size() << " calls";
+  }
+}
+
 }  // namespace
 }  // namespace jotfeed
