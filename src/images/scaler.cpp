@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace jotfeed {
 
@@ -12,7 +17,12 @@ namespace {
 // that follows still sees enough of the picture to smooth the blocks' edges away.
 constexpr double kReducingGap = 3.0;
 
-constexpr int kWeightBits = 22;  // leaves room for 255 times the sum of negative lobes in 32 bits
+// Weights are 16-bit with this many fraction bits: the largest weight a normalised Lanczos-3
+// window gives (about 1.3, at a picture's edge) still fits, and 255 times the sum of the
+// weights' magnitudes stays far inside 32 bits. The rounding this costs is below a tenth of a
+// level in any result pixel.
+constexpr int kWeightBits = 14;
+constexpr std::int32_t kHalf = 1 << (kWeightBits - 1);
 constexpr double kLanczosLobes = 3.0;
 
 // The whole factor by which `from` pixels may be averaged into blocks before filtering to `to`.
@@ -21,28 +31,45 @@ int boxFactor(int from, int to) {
   return factor < 1 ? 1 : factor;
 }
 
-double sinc(double x) {
-  if (x == 0.0) {
-    return 1.0;
-  }
-  const double pix = x * 3.14159265358979323846;
-  return std::sin(pix) / pix;
-}
-
+// sinc(x) * sinc(x / 3) with one sine: sin(3t) = sin(t) * (3 - 4 sin(t)^2).
 double lanczos(double x) {
   if (x <= -kLanczosLobes || x >= kLanczosLobes) {
     return 0.0;
   }
-  return sinc(x) * sinc(x / kLanczosLobes);
+  if (x == 0.0) {
+    return 1.0;
+  }
+  const double pix = x * 3.14159265358979323846;
+  const double third = std::sin(pix / kLanczosLobes);
+  return third * (3.0 - 4.0 * third * third) * third * kLanczosLobes / (pix * pix);
 }
 
-// For each result pixel along one side: the first source pixel it reads and the fixed-point
-// weights of the source pixels from there on.
+// Two 16-bit weights side by side, the first in the low half.
+std::uint32_t pairWeights(std::int32_t low, std::int32_t high) {
+  return static_cast<std::uint16_t>(low) |
+         static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
+}
+
+// For each result pixel along one side: the source pixels it reads (first, count) and their
+// fixed-point weights. Every result pixel has `stride` weights (an even number, zero where
+// unused) for the source pixels from `start` on, with start <= first and first + count <=
+// start + stride; windows stay inside max(source size, stride) pixels, so a row filter reads a
+// fixed number of pixels per result pixel without bounds checks.
 struct FilterTaps {
   std::vector<int> first;
   std::vector<int> count;
-  int stride = 0;  // weights per result pixel, the longest count
-  std::vector<std::int32_t> weights;
+  std::vector<int> start;
+  int stride = 0;
+  std::vector<std::int16_t> weights;
+  // The weights two by two (pairWeights), each pair four times over: what a row filter
+  // multiplies two pixels' channels by in one step.
+  std::vector<std::uint32_t> pairs;
+
+  int size() const { return static_cast<int>(first.size()); }
+  // The weight of source pixel first[i] + j for result pixel i.
+  std::int32_t weight(int i, int j) const {
+    return weights[static_cast<std::size_t>(i) * stride + (first[i] - start[i]) + j];
+  }
 };
 
 // `extent` is how many source pixels the side covers: the pixel count, or less when the last
@@ -53,27 +80,48 @@ FilterTaps makeTaps(double extent, int sourceSize, int resultSize) {
   const double filterScale = std::max(scale, 1.0);
   const double support = kLanczosLobes * filterScale;
   FilterTaps taps;
-  taps.stride = static_cast<int>(std::ceil(support)) * 2 + 1;
   taps.first.resize(resultSize);
   taps.count.resize(resultSize);
-  taps.weights.assign(static_cast<std::size_t>(resultSize) * taps.stride, 0);
-  std::vector<double> raw(taps.stride);
+  taps.start.resize(resultSize);
+  int longest = 1;
   for (int i = 0; i < resultSize; ++i) {
     const double centre = (i + 0.5) * scale;
     const int first = std::max(static_cast<int>(std::floor(centre - support + 0.5)), 0);
     const int last = std::min(static_cast<int>(std::floor(centre + support + 0.5)), sourceSize);
-    const int count = std::min(last - first, taps.stride);
+    taps.first[i] = first;
+    taps.count[i] = std::max(last - first, 1);
+    longest = std::max(longest, taps.count[i]);
+  }
+  taps.stride = (longest + 1) / 2 * 2;
+  taps.weights.assign(static_cast<std::size_t>(resultSize) * taps.stride, 0);
+  const int windowEnd = std::max(sourceSize, taps.stride);
+  std::vector<double> raw(longest);
+  for (int i = 0; i < resultSize; ++i) {
+    const double centre = (i + 0.5) * scale;
+    const int first = taps.first[i];
+    const int count = taps.count[i];
     double total = 0.0;
     for (int j = 0; j < count; ++j) {
       raw[j] = lanczos((first + j + 0.5 - centre) / filterScale);
       total += raw[j];
     }
-    std::int32_t* weights = &taps.weights[static_cast<std::size_t>(i) * taps.stride];
+    const int start = std::min(first, windowEnd - taps.stride);
+    std::int16_t* weights =
+        &taps.weights[static_cast<std::size_t>(i) * taps.stride + (first - start)];
+    // The weights add up to exactly one, so a solid colour stays exactly that colour.
+    std::int32_t sum = 0;
+    int largest = 0;
     for (int j = 0; j < count; ++j) {
-      weights[j] = static_cast<std::int32_t>(std::lround(raw[j] / total * (1 << kWeightBits)));
+      weights[j] = static_cast<std::int16_t>(std::lround(raw[j] / total * (1 << kWeightBits)));
+      sum += weights[j];
+      largest = weights[j] > weights[largest] ? j : largest;
     }
-    taps.first[i] = first;
-    taps.count[i] = count;
+    weights[largest] = static_cast<std::int16_t>(weights[largest] + (1 << kWeightBits) - sum);
+    taps.start[i] = start;
+  }
+  taps.pairs.reserve(taps.weights.size() * 2);
+  for (std::size_t j = 0; j < taps.weights.size(); j += 2) {
+    taps.pairs.insert(taps.pairs.end(), 4, pairWeights(taps.weights[j], taps.weights[j + 1]));
   }
   return taps;
 }
@@ -83,45 +131,141 @@ std::uint8_t clampToByte(std::int32_t sum) {
   return static_cast<std::uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
-constexpr std::int32_t kHalf = 1 << (kWeightBits - 1);
+#if defined(__SSE2__)
 
-// One row filtered along x: `in` holds the source row, `out` the result row.
-void filterOneRow(const std::uint8_t* in, const FilterTaps& taps, std::uint8_t* out) {
-  const int width = static_cast<int>(taps.first.size());
+// One row filtered along x. `in` holds max(source width, stride) pixels and eight bytes more.
+// Two source pixels at a time: their channels interleaved as 16-bit values and multiplied by
+// the two weights in one step, each channel in its own 32-bit sum.
+void filterRowPixels(const std::uint8_t* in, const FilterTaps& taps, std::uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const int width = taps.size();
+  const __m128i* pairs = reinterpret_cast<const __m128i*>(taps.pairs.data());
   for (int x = 0; x < width; ++x) {
-    const std::int32_t* weights = &taps.weights[static_cast<std::size_t>(x) * taps.stride];
-    const std::uint8_t* pixel = in + taps.first[x] * 3;
+    const std::uint8_t* pixel = in + static_cast<std::size_t>(taps.start[x]) * 3;
+    __m128i sums = _mm_set1_epi32(kHalf);
+    for (int j = 0; j < taps.stride; j += 2) {
+      const __m128i left = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixel));
+      const __m128i both = _mm_unpacklo_epi8(left, _mm_srli_epi64(left, 24));
+      sums = _mm_add_epi32(sums,
+                           _mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_loadu_si128(pairs)));
+      ++pairs;
+      pixel += 6;
+    }
+    const __m128i scaled = _mm_srai_epi32(sums, kWeightBits);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(scaled, zero), zero);
+    const std::uint32_t rgb = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
+    std::memcpy(out + static_cast<std::size_t>(x) * 3, &rgb, 3);
+  }
+}
+
+// `count` bytes of one result row filtered along y from rows[0..2 * pairCount), each pair of
+// rows weighted by one of `pairs`. 16 bytes at a time, all rows summed in registers.
+void filterColumnBytes(const std::uint8_t* const* rows, const std::uint32_t* pairs, int pairCount,
+                       std::size_t count, std::uint8_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    __m128i sums[4];
+    for (__m128i& sum : sums) {
+      sum = _mm_set1_epi32(kHalf);
+    }
+    for (int p = 0; p < pairCount; ++p) {
+      const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p] + i));
+      const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p + 1] + i));
+      const __m128i weights = _mm_set1_epi32(static_cast<int>(pairs[p]));
+      const __m128i low = _mm_unpacklo_epi8(upper, lower);
+      const __m128i high = _mm_unpackhi_epi8(upper, lower);
+      sums[0] = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), weights));
+      sums[1] = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), weights));
+      sums[2] = _mm_add_epi32(sums[2], _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), weights));
+      sums[3] = _mm_add_epi32(sums[3], _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), weights));
+    }
+    const __m128i first =
+        _mm_packs_epi32(_mm_srai_epi32(sums[0], kWeightBits), _mm_srai_epi32(sums[1], kWeightBits));
+    const __m128i second =
+        _mm_packs_epi32(_mm_srai_epi32(sums[2], kWeightBits), _mm_srai_epi32(sums[3], kWeightBits));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
+  }
+  for (; i < count; ++i) {
+    std::int32_t sum = kHalf;
+    for (int p = 0; p < pairCount; ++p) {
+      sum += rows[2 * p][i] * static_cast<std::int16_t>(pairs[p] & 0xFFFF) +
+             rows[2 * p + 1][i] * static_cast<std::int16_t>(pairs[p] >> 16);
+    }
+    out[i] = clampToByte(sum);
+  }
+}
+
+#else
+
+void filterRowPixels(const std::uint8_t* in, const FilterTaps& taps, std::uint8_t* out) {
+  const int width = taps.size();
+  const std::int16_t* weights = taps.weights.data();
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t* pixel = in + static_cast<std::size_t>(taps.start[x]) * 3;
     std::int32_t red = kHalf;
     std::int32_t green = kHalf;
     std::int32_t blue = kHalf;
-    for (int j = 0; j < taps.count[x]; ++j) {
+    for (int j = 0; j < taps.stride; ++j) {
       red += pixel[0] * weights[j];
       green += pixel[1] * weights[j];
       blue += pixel[2] * weights[j];
       pixel += 3;
     }
+    weights += taps.stride;
     out[x * 3] = clampToByte(red);
     out[x * 3 + 1] = clampToByte(green);
     out[x * 3 + 2] = clampToByte(blue);
   }
 }
 
-// Result row `y` of a filter along y; row 0 of `source` stands for source row `firstRow`.
-void filterOneColumnRow(const RgbPicture& source, const FilterTaps& taps, int firstRow, int y,
-                        std::vector<std::int32_t>& sums, std::uint8_t* out) {
-  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 3;
-  std::fill(sums.begin(), sums.end(), kHalf);
-  const std::int32_t* weights = &taps.weights[static_cast<std::size_t>(y) * taps.stride];
-  for (int j = 0; j < taps.count[y]; ++j) {
-    const std::uint8_t* in = &source.pixels[(taps.first[y] - firstRow + j) * rowBytes];
-    const std::int32_t weight = weights[j];
-    for (std::size_t i = 0; i < rowBytes; ++i) {
-      sums[i] += in[i] * weight;
+void filterColumnBytes(const std::uint8_t* const* rows, const std::uint32_t* pairs, int pairCount,
+                       std::size_t count, std::uint8_t* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::int32_t sum = kHalf;
+    for (int p = 0; p < pairCount; ++p) {
+      sum += rows[2 * p][i] * static_cast<std::int16_t>(pairs[p] & 0xFFFF) +
+             rows[2 * p + 1][i] * static_cast<std::int16_t>(pairs[p] >> 16);
     }
+    out[i] = clampToByte(sum);
   }
-  for (std::size_t i = 0; i < rowBytes; ++i) {
-    out[i] = clampToByte(sums[i]);
+}
+
+#endif
+
+// The bytes a row filter reads from its input row: the row, zeros up to the stride, and eight
+// bytes more for the last two pixels' wide load.
+std::size_t paddedRowBytes(int sourceWidth, const FilterTaps& taps) {
+  return static_cast<std::size_t>(std::max(sourceWidth, taps.stride)) * 3 + 8;
+}
+
+// One row filtered along x: `in` holds the source row, `out` the result row. `padded` is room
+// for the row with the zeros after it that the fixed-length windows may read.
+void filterOneRow(const std::uint8_t* in, int sourceWidth, const FilterTaps& taps,
+                  std::vector<std::uint8_t>& padded, std::uint8_t* out) {
+  padded.resize(paddedRowBytes(sourceWidth, taps), 0);
+  std::copy_n(in, static_cast<std::size_t>(sourceWidth) * 3, padded.begin());
+  filterRowPixels(padded.data(), taps, out);
+}
+
+// Result row `y` of a filter along y; row 0 of `source` stands for source row `firstRow`.
+// `rows` and `pairs` are room for the rows read and their weights two by two.
+void filterOneColumnRow(const RgbPicture& source, const FilterTaps& taps, int firstRow, int y,
+                        std::vector<const std::uint8_t*>& rows, std::vector<std::uint32_t>& pairs,
+                        std::uint8_t* out) {
+  const std::size_t rowBytes = static_cast<std::size_t>(source.width) * 3;
+  const int count = taps.count[y];
+  rows.resize(static_cast<std::size_t>(count + 1));
+  pairs.resize(static_cast<std::size_t>(count + 1) / 2);
+  for (int j = 0; j < count; ++j) {
+    rows[j] = &source.pixels[static_cast<std::size_t>(taps.first[y] - firstRow + j) * rowBytes];
   }
+  // An odd row out is paired with itself at weight zero.
+  rows[count] = rows[count - 1];
+  for (int j = 0; j < count; j += 2) {
+    pairs[j / 2] = pairWeights(taps.weight(y, j), j + 1 < count ? taps.weight(y, j + 1) : 0);
+  }
+  filterColumnBytes(rows.data(), pairs.data(), (count + 1) / 2, rowBytes, out);
 }
 
 RgbPicture makeResult(int width, int height) {
@@ -132,9 +276,11 @@ RgbPicture makeResult(int width, int height) {
 
 // Filters rows firstRow..firstRow+rows-1 of `source` along x.
 RgbPicture filterRows(const RgbPicture& source, const FilterTaps& taps, int firstRow, int rows) {
-  RgbPicture result = makeResult(static_cast<int>(taps.first.size()), rows);
+  RgbPicture result = makeResult(taps.size(), rows);
+  std::vector<std::uint8_t> padded;
   for (int y = 0; y < rows; ++y) {
-    filterOneRow(&source.pixels[static_cast<std::size_t>(firstRow + y) * source.width * 3], taps,
+    filterOneRow(&source.pixels[static_cast<std::size_t>(firstRow + y) * source.width * 3],
+                 source.width, taps, padded,
                  &result.pixels[static_cast<std::size_t>(y) * result.width * 3]);
   }
   return result;
@@ -142,10 +288,11 @@ RgbPicture filterRows(const RgbPicture& source, const FilterTaps& taps, int firs
 
 // Filters `source` along y; row 0 of `source` stands for source row `firstRow`.
 RgbPicture filterColumns(const RgbPicture& source, const FilterTaps& taps, int firstRow) {
-  RgbPicture result = makeResult(source.width, static_cast<int>(taps.first.size()));
-  std::vector<std::int32_t> sums(static_cast<std::size_t>(source.width) * 3);
+  RgbPicture result = makeResult(source.width, taps.size());
+  std::vector<const std::uint8_t*> rows;
+  std::vector<std::uint32_t> pairs;
   for (int y = 0; y < result.height; ++y) {
-    filterOneColumnRow(source, taps, firstRow, y, sums,
+    filterOneColumnRow(source, taps, firstRow, y, rows, pairs,
                        &result.pixels[static_cast<std::size_t>(y) * source.width * 3]);
   }
   return result;
@@ -154,14 +301,15 @@ RgbPicture filterColumns(const RgbPicture& source, const FilterTaps& taps, int f
 // Along y, then each result row at once along x, so no whole picture lies in between.
 RgbPicture filterColumnsThenRows(const RgbPicture& source, const FilterTaps& columnTaps,
                                  const FilterTaps& rowTaps) {
-  RgbPicture result =
-      makeResult(static_cast<int>(rowTaps.first.size()), static_cast<int>(columnTaps.first.size()));
-  std::vector<std::int32_t> sums(static_cast<std::size_t>(source.width) * 3);
-  std::vector<std::uint8_t> row(sums.size());
+  RgbPicture result = makeResult(rowTaps.size(), columnTaps.size());
+  std::vector<const std::uint8_t*> rows;
+  std::vector<std::uint32_t> pairs;
+  // The row with the zeros after it that the row filter's fixed-length windows may read.
+  std::vector<std::uint8_t> row(paddedRowBytes(source.width, rowTaps));
   for (int y = 0; y < result.height; ++y) {
-    filterOneColumnRow(source, columnTaps, 0, y, sums, row.data());
-    filterOneRow(row.data(), rowTaps,
-                 &result.pixels[static_cast<std::size_t>(y) * result.width * 3]);
+    filterOneColumnRow(source, columnTaps, 0, y, rows, pairs, row.data());
+    filterRowPixels(row.data(), rowTaps,
+                    &result.pixels[static_cast<std::size_t>(y) * result.width * 3]);
   }
   return result;
 }

@@ -1,5 +1,6 @@
 #include "images/scaler.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,96 @@ int channel(const RgbPicture& picture, int x, int y, int c) {
   return picture.pixels[(static_cast<std::size_t>(y) * picture.width + x) * 3 + c];
 }
 
+// Smooth waves of a different length in each channel, kept inside 40..215 so that no step of
+// the filter has to clip.
+RgbPicture makeWaves(int width, int height) {
+  RgbPicture picture{width, height, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int c = 0; c < 3; ++c) {
+        const double wave = std::sin(x * (0.11 + 0.07 * c) + y * (0.05 + 0.09 * c) + c);
+        picture.pixels.push_back(static_cast<std::uint8_t>(std::lround(128 + 87 * wave)));
+      }
+    }
+  }
+  return picture;
+}
+
+double lanczos3(double x) {
+  if (x == 0.0) {
+    return 1.0;
+  }
+  if (std::abs(x) >= 3.0) {
+    return 0.0;
+  }
+  const double pix = x * 3.14159265358979323846;
+  return 3.0 * std::sin(pix) * std::sin(pix / 3.0) / (pix * pix);
+}
+
+// The weights of every source pixel for each result pixel along one side, in doubles.
+std::vector<std::vector<double>> referenceWeights(int from, int to) {
+  const double scale = static_cast<double>(from) / to;
+  const double widening = std::max(scale, 1.0);
+  std::vector<std::vector<double>> weights(to, std::vector<double>(from));
+  for (int i = 0; i < to; ++i) {
+    double total = 0.0;
+    for (int j = 0; j < from; ++j) {
+      weights[i][j] = lanczos3((j + 0.5 - (i + 0.5) * scale) / widening);
+      total += weights[i][j];
+    }
+    for (double& weight : weights[i]) {
+      weight /= total;
+    }
+  }
+  return weights;
+}
+
 }  // namespace
+
+TEST(ScalePicture, FollowsTheLanczosFilterToWithinRounding) {
+  struct Case {
+    int fromWidth, fromHeight, toWidth, toHeight;
+  };
+  // Shrinking and growing by less than the box reduction's threshold, odd and even window
+  // lengths, and sides shorter than the filter.
+  const Case cases[] = {{150, 114, 120, 90}, {114, 150, 90, 120}, {200, 150, 80, 60},
+                        {37, 23, 80, 50},    {101, 7, 100, 7},    {5, 3, 4, 2},
+                        {7, 9, 3, 3},        {64, 48, 64, 20}};
+  for (const Case& c : cases) {
+    const RgbPicture source = makeWaves(c.fromWidth, c.fromHeight);
+    const RgbPicture scaled = scalePicture(source, c.toWidth, c.toHeight);
+    const auto columnWeights = referenceWeights(c.fromWidth, c.toWidth);
+    const auto rowWeights = referenceWeights(c.fromHeight, c.toHeight);
+    // Along x first, then along y, all in doubles.
+    std::vector<double> across(static_cast<std::size_t>(c.fromHeight) * c.toWidth * 3, 0.0);
+    for (int sy = 0; sy < c.fromHeight; ++sy) {
+      for (int x = 0; x < c.toWidth; ++x) {
+        for (int sx = 0; sx < c.fromWidth; ++sx) {
+          for (int ch = 0; ch < 3; ++ch) {
+            across[(static_cast<std::size_t>(sy) * c.toWidth + x) * 3 + ch] +=
+                columnWeights[x][sx] * channel(source, sx, sy, ch);
+          }
+        }
+      }
+    }
+    double worst = 0.0;
+    for (int y = 0; y < c.toHeight; ++y) {
+      for (int x = 0; x < c.toWidth; ++x) {
+        for (int ch = 0; ch < 3; ++ch) {
+          double expected = 0.0;
+          for (int sy = 0; sy < c.fromHeight; ++sy) {
+            expected +=
+                rowWeights[y][sy] * across[(static_cast<std::size_t>(sy) * c.toWidth + x) * 3 + ch];
+          }
+          worst = std::max(worst, std::abs(channel(scaled, x, y, ch) - expected));
+        }
+      }
+    }
+    // Rounding to whole levels between the two passes and at the end.
+    EXPECT_LT(worst, 1.25) << c.fromWidth << 'x' << c.fromHeight << " to " << c.toWidth << 'x'
+                           << c.toHeight;
+  }
+}
 
 TEST(ScalePicture, GivesExactlyTheAskedSizeAndKeepsASolidColour) {
   struct Case {
