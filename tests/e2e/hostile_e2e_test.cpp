@@ -399,9 +399,11 @@ TEST_F(HostileRun, WritesThatFailEndInTheTrapAndKeepWhatWasWritten) {
        trapLines(1)},
       {"date leading out of the picture folder",
        entry(1, "1/../../x", "One", kSite + "a.jpg") + kEnd, 0, "", 2, trapLines(1)},
-      {"folder where the copy and thumbnail go",
-       entry(1, "2008/04/25 14:05", "One", kSite + "a.jpg") + kEnd, 0, "pictures/2008/04/one-1.jpg",
-       0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
+      {"folder where the copy goes", entry(1, "2008/04/25 14:05", "One", kSite + "a.jpg") + kEnd, 0,
+       "pictures/2008/04/one-1.jpg", 0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
+      {"folder where the thumbnail goes",
+       entry(1, "2008/04/25 14:05", "One", kSite + "a.jpg") + kEnd, 0,
+       "pictures/2008/04/t-one-1.jpg", 0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
   };
   for (const Case& c : cases) {
     TempDir inner;
@@ -422,6 +424,10 @@ TEST_F(HostileRun, WritesThatFailEndInTheTrapAndKeepWhatWasWritten) {
     const ProgramRun result = run(answers(), c.fileSizeLimit);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << c.name << "\n" << result.output;
     EXPECT_THAT(result.output, EndsWith(c.ending)) << c.name;
+    if (c.exitStatus == 0) {
+      // The name in the way is passed over: the copy and its thumbnail take the next one.
+      EXPECT_EQ(jpegSize("pictures/2008/04/t-one-1-2.jpg"), (PictureSize{80, 60})) << c.name;
+    }
   }
 }
 
