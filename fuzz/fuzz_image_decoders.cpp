@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "images/codec_image_library.h"
@@ -20,13 +21,25 @@ namespace {
 // sanitizers takes longer than an input may.
 constexpr long long kMaxDecodedPixels = 16'000'000;
 
+// The temporary files of the run, removed when the fuzzer exits.
+struct TempFiles {
+  std::vector<std::string> paths;
+  ~TempFiles() {
+    for (const std::string& path : paths) {
+      std::remove(path.c_str());
+    }
+  }
+};
+
 std::string makeTempName(const char* pattern) {
+  static TempFiles files;
   std::string name = std::string(P_tmpdir) + "/" + pattern;
   const int fd = mkstemp(name.data());
   if (fd < 0) {
     std::abort();
   }
   close(fd);
+  files.paths.push_back(name);
   return name;
 }
 
