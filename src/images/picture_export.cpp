@@ -175,6 +175,11 @@ EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const 
       continue;
     }
 
+    if (!folder.staysInside()) {
+      // Before the name is chosen: choosing looks at names in the folder, and not even a look
+      // may go outside the image folder.
+      throw RunFailure("picture folder would leave the image folder: " + folder.path(imageDir));
+    }
     const std::string folderPath = folder.path(imageDir);
     const std::string newName = chooseNewName(folderPath, baseName, j, textPiece(fileName, ".", 2));
     pictures.exportedNames.push_back(newName);
