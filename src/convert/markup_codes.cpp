@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "convert/text_edits.h"
 #include "text/text.h"
@@ -91,6 +94,100 @@ std::size_t nextNumberedPosition(std::string_view body, std::size_t after, std::
   return best;
 }
 
+enum class CodeKind { Numbered, FullSize, Address };
+
+// One numbered picture code found in the body: bytes [start, end) stand for `position`.
+struct NumberedCode {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::size_t position = 0;
+  CodeKind kind = CodeKind::Numbered;
+};
+
+// Every numbered, full-size and address code of a position from 1 to `count`, in body order,
+// overlapping ones included.
+std::vector<NumberedCode> findNumberedCodes(std::string_view body, std::size_t count) {
+  constexpr std::string_view kOpener = "**PIX";
+  constexpr std::size_t kMaxDigits = 19;
+  std::vector<NumberedCode> codes;
+  for (std::size_t at = body.find(kOpener); at != std::string_view::npos;
+       at = body.find(kOpener, at + 1)) {
+    std::size_t digit = at + kOpener.size();
+    if (digit >= body.size() || body[digit] < '1' || body[digit] > '9') {
+      continue;
+    }
+    std::uint64_t value = 0;
+    std::size_t length = 0;
+    for (; digit < body.size() && body[digit] >= '0' && body[digit] <= '9'; ++digit, ++length) {
+      if (length < kMaxDigits) {
+        value = value * 10 + static_cast<std::uint64_t>(body[digit] - '0');
+      }
+    }
+    if (length > kMaxDigits || value > count) {
+      continue;
+    }
+    const std::string_view rest = body.substr(digit);
+    NumberedCode code{at, 0, static_cast<std::size_t>(value), CodeKind::Numbered};
+    if (rest.starts_with("**")) {
+      code.end = digit + 2;
+    } else if (rest.starts_with("FULL**")) {
+      code.kind = CodeKind::FullSize;
+      code.end = digit + 6;
+    } else if (rest.starts_with("LINK**")) {
+      code.kind = CodeKind::Address;
+      code.end = digit + 6;
+    } else {
+      continue;
+    }
+    codes.push_back(code);
+  }
+  return codes;
+}
+
+// The numbered codes replaced in one walk over the body. The walk gives what the replacements
+// position by position give as long as no code shares bytes with another (then the order
+// decides which one is replaced) and no replacement holds a "*" (only then can a replacement
+// bring in a new code): nullopt when either may happen.
+std::optional<std::string> expandNumberedInOneWalk(std::string_view body,
+                                                   const EntryPictures& pictures,
+                                                   std::string_view prefix, bool full,
+                                                   std::string_view tail,
+                                                   std::string_view linkTail) {
+  if (containsText(prefix, "*") || containsText(pictures.folder, "*")) {
+    return std::nullopt;
+  }
+  for (const std::string& name : pictures.exportedNames) {
+    if (containsText(name, "*")) {
+      return std::nullopt;
+    }
+  }
+  const std::vector<NumberedCode> codes = findNumberedCodes(body, pictures.exportedNames.size());
+  for (std::size_t i = 1; i < codes.size(); ++i) {
+    if (codes[i].start < codes[i - 1].end) {
+      return std::nullopt;
+    }
+  }
+  std::string result;
+  result.reserve(body.size() + body.size() / 4);
+  std::size_t done = 0;
+  for (const NumberedCode& code : codes) {
+    result.append(body.substr(done, code.start - done));
+    const int position = static_cast<int>(code.position);
+    const std::string address = pictureAddress(prefix, pictures, position);
+    if (code.kind == CodeKind::Address) {
+      result += address;
+    } else if (code.kind == CodeKind::FullSize || full) {
+      result += "<img src=\"" + address + "\" " + std::string(tail);
+    } else {
+      result += "<a href=\"" + address + "\"><img src=\"" +
+                thumbnailAddress(prefix, pictures, position) + "\" " + std::string(linkTail);
+    }
+    done = code.end;
+  }
+  result.append(body.substr(done));
+  return result;
+}
+
 std::string expandNumbered(std::string body, const EntryPictures& pictures, std::string_view prefix,
                            const LayoutSwitches& layout, std::string& scratch) {
   std::string_view tail = "/>";
@@ -103,6 +200,10 @@ std::string expandNumbered(std::string body, const EntryPictures& pictures, std:
     linkTail = "align=\"right\" /></a>";
   }
   const std::size_t count = pictures.exportedNames.size();
+  if (std::optional<std::string> walked =
+          expandNumberedInOneWalk(body, pictures, prefix, layout.full, tail, linkTail)) {
+    return std::move(*walked);
+  }
   // Positions are taken in increasing order; those whose codes are not in the body are passed
   // over, since their replacements would find nothing. A replacement may bring in a new code, so
   // the next position is looked for in the body as it is now.

@@ -53,6 +53,17 @@ TEST(ExpandMarkupCodes, ReplacesNumberedCodes) {
   }
 }
 
+TEST(ExpandMarkupCodes, CodesSharingTheirStarsAreReplacedPositionByPosition) {
+  // Position 1 goes first and takes the "**" that position 2's code needs.
+  const EntryPictures two{{"a.jpg", "b.jpg"}, "2001/02"};
+  EXPECT_EQ(expandMarkupCodes("**PIX2**PIX1LINK**", two, "p"), "**PIX2p2001/02/a.jpg");
+  EXPECT_EQ(expandMarkupCodes("**PIX1**PIX1**", two, "p"),
+            "<a href=\"p2001/02/a.jpg\"><img src=\"p2001/02/t-a.jpg\" /></a>PIX1**");
+  // A code brought in by a replacement is replaced by the positions after it.
+  EXPECT_EQ(expandMarkupCodes("**PIX1LINK**", two, "**PIX2LINK**"),
+            "**PIX2LINK**2001/02/b.jpg2001/02/a.jpg");
+}
+
 TEST(ExpandMarkupCodes, RemovesSiteCodesAndCodesWithAnArgument) {
   const EntryPictures none{{}, "2008/04"};
   struct Case {
