@@ -63,32 +63,42 @@ std::string expandGallery(std::string body, const EntryPictures& pictures, std::
   return body;
 }
 
+constexpr std::string_view kNumberedOpener = "**PIX";
+
+// The picture position written right after the "**PIX" at `at`, and where its digits end; 0 for
+// a number with a leading zero (never the text of a position) or one too long to be one.
+std::size_t positionAfterOpener(std::string_view body, std::size_t at, std::size_t& digitsEnd) {
+  constexpr std::size_t kMaxDigits = 19;  // a number that fits 64 bits for sure
+  std::size_t digit = at + kNumberedOpener.size();
+  digitsEnd = digit;
+  if (digit >= body.size() || body[digit] < '1' || body[digit] > '9') {
+    return 0;
+  }
+  std::uint64_t value = 0;
+  std::size_t length = 0;
+  for (; digit < body.size() && body[digit] >= '0' && body[digit] <= '9'; ++digit, ++length) {
+    if (length < kMaxDigits) {
+      value = value * 10 + static_cast<std::uint64_t>(body[digit] - '0');
+    }
+  }
+  digitsEnd = digit;
+  return length > kMaxDigits ? 0 : static_cast<std::size_t>(value);
+}
+
 // The smallest picture position above `after` and at most `count` whose number follows a
 // "**PIX" in the body. Positions without such a number have no code in the body, and leave it
 // as it is; 0 when there is none.
 std::size_t nextNumberedPosition(std::string_view body, std::size_t after, std::size_t count) {
-  constexpr std::string_view kOpener = "**PIX";
-  constexpr std::size_t kMaxDigits = 19;  // a number that fits 64 bits for sure
   std::size_t best = 0;
-  for (std::size_t at = body.find(kOpener); at != std::string_view::npos;
-       at = body.find(kOpener, at + 1)) {
-    std::size_t digit = at + kOpener.size();
-    // A number with a leading zero is never the text of a position.
-    if (digit >= body.size() || body[digit] < '1' || body[digit] > '9') {
+  for (std::size_t at = body.find(kNumberedOpener); at != std::string_view::npos;
+       at = body.find(kNumberedOpener, at + 1)) {
+    std::size_t digitsEnd = 0;
+    const std::size_t position = positionAfterOpener(body, at, digitsEnd);
+    if (position <= after || position > count) {
       continue;
     }
-    std::uint64_t value = 0;
-    std::size_t length = 0;
-    for (; digit < body.size() && body[digit] >= '0' && body[digit] <= '9'; ++digit, ++length) {
-      if (length < kMaxDigits) {
-        value = value * 10 + static_cast<std::uint64_t>(body[digit] - '0');
-      }
-    }
-    if (length > kMaxDigits || value <= after || value > count) {
-      continue;
-    }
-    if (best == 0 || value < best) {
-      best = static_cast<std::size_t>(value);
+    if (best == 0 || position < best) {
+      best = position;
     }
   }
   return best;
@@ -107,27 +117,16 @@ struct NumberedCode {
 // Every numbered, full-size and address code of a position from 1 to `count`, in body order,
 // overlapping ones included.
 std::vector<NumberedCode> findNumberedCodes(std::string_view body, std::size_t count) {
-  constexpr std::string_view kOpener = "**PIX";
-  constexpr std::size_t kMaxDigits = 19;
   std::vector<NumberedCode> codes;
-  for (std::size_t at = body.find(kOpener); at != std::string_view::npos;
-       at = body.find(kOpener, at + 1)) {
-    std::size_t digit = at + kOpener.size();
-    if (digit >= body.size() || body[digit] < '1' || body[digit] > '9') {
-      continue;
-    }
-    std::uint64_t value = 0;
-    std::size_t length = 0;
-    for (; digit < body.size() && body[digit] >= '0' && body[digit] <= '9'; ++digit, ++length) {
-      if (length < kMaxDigits) {
-        value = value * 10 + static_cast<std::uint64_t>(body[digit] - '0');
-      }
-    }
-    if (length > kMaxDigits || value > count) {
+  for (std::size_t at = body.find(kNumberedOpener); at != std::string_view::npos;
+       at = body.find(kNumberedOpener, at + 1)) {
+    std::size_t digit = 0;
+    const std::size_t position = positionAfterOpener(body, at, digit);
+    if (position == 0 || position > count) {
       continue;
     }
     const std::string_view rest = body.substr(digit);
-    NumberedCode code{at, 0, static_cast<std::size_t>(value), CodeKind::Numbered};
+    NumberedCode code{at, 0, position, CodeKind::Numbered};
     if (rest.starts_with("**")) {
       code.end = digit + 2;
     } else if (rest.starts_with("FULL**")) {
