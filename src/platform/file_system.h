@@ -25,9 +25,6 @@ bool existsAnything(const std::string& path);
 // plain file whose name ends in `suffix`, compared without regard to ASCII case.
 bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix);
 
-// True when `dir` directly holds a plain file whose name begins with `prefix`, byte for byte.
-bool hasPlainFileStartingWith(const std::string& dir, const std::string& prefix);
-
 // The names of all plain files directly in `dir` that begin with `prefix`, byte for byte, in
 // no particular order.
 std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
@@ -38,9 +35,6 @@ void makeFolder(const std::string& path);
 
 // Copies a file byte for byte, replacing the target; throws RunFailure when that fails.
 void copyFile(const std::string& from, const std::string& to);
-
-// Reads a whole file; throws RunFailure when it cannot be read.
-std::string readWholeFile(const std::string& path);
 
 // A file read strictly forward, chunk by chunk, without a buffer of its own. Every failure
 // throws RunFailure.

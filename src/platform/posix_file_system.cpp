@@ -131,10 +131,6 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
       dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
 }
 
-bool hasPlainFileStartingWith(const std::string& dir, const std::string& prefix) {
-  return hasPlainFileWhere(dir, [&](std::string_view name) { return name.starts_with(prefix); });
-}
-
 std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
                                                     const std::string& prefix) {
   std::vector<std::string> names;
@@ -192,34 +188,6 @@ void copyFile(const std::string& from, const std::string& to) {
   if (close(target) != 0 || !ok) {
     throw RunFailure("cannot copy " + from + " to " + to);
   }
-}
-
-std::string readWholeFile(const std::string& path) {
-  if (holdsNul(path)) {
-    throw RunFailure("cannot read " + path);
-  }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    throw RunFailure("cannot read " + path);
-  }
-  std::string data;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      close(fd);
-      throw RunFailure("cannot read " + path);
-    }
-    if (got == 0) {
-      break;
-    }
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(fd);
-  return data;
 }
 
 InputFile::InputFile(const std::string& path) {

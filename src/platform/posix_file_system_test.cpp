@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,16 +100,16 @@ TEST(HasPlainFileEndingWith, MatchesVisibleFilesDirectlyInTheFolderInAnyCase) {
   EXPECT_TRUE(hasPlainFileEndingWith("", ".gif"));
 }
 
-TEST(HasPlainFileStartingWith, ComparesBytesExactly) {
+TEST(PlainFileNamesStartingWith, ComparesBytesExactly) {
   TempDir dir;
   makeDirs("out/Day-folder");
   writeFile("out/Day-1.jpg", "x");
   writeFile("out/.Day-2.jpg", "x");
-  EXPECT_TRUE(hasPlainFileStartingWith("out/", "Day-1"));
-  EXPECT_TRUE(hasPlainFileStartingWith("out/", ""));
-  EXPECT_FALSE(hasPlainFileStartingWith("out/", "day-1"));
-  EXPECT_FALSE(hasPlainFileStartingWith("out/", "Day-f"));
-  EXPECT_FALSE(hasPlainFileStartingWith("out/", ".Day-2"));
+  EXPECT_EQ(plainFileNamesStartingWith("out/", "Day-1"), std::vector<std::string>{"Day-1.jpg"});
+  EXPECT_EQ(plainFileNamesStartingWith("out/", ""), std::vector<std::string>{"Day-1.jpg"});
+  EXPECT_TRUE(plainFileNamesStartingWith("out/", "day-1").empty());
+  EXPECT_TRUE(plainFileNamesStartingWith("out/", "Day-f").empty());
+  EXPECT_TRUE(plainFileNamesStartingWith("out/", ".Day-2").empty());
 }
 
 TEST(MakeFolder, FailsWhereTheNameIsTakenOrCannotBeMade) {
