@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convert/text_edits.h"
+#include "images/thumbnail.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -238,12 +239,10 @@ std::string pictureAddress(std::string_view prefix, const EntryPictures& picture
 
 std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictures, int position) {
   const std::string& name = pictures.exportedNames.at(static_cast<std::size_t>(position - 1));
-  // Thumbnails are always written as JPEG.
-  const std::string jpegName = replaceEvery(replaceEvery(name, ".gif", ".jpg"), ".png", ".jpg");
   std::string address(prefix);
   address += pictures.folder;
-  address += "/t-";
-  address += jpegName;
+  address += '/';
+  address += thumbnailFileName(name);
   return address;
 }
 

@@ -93,16 +93,12 @@ bool isUnsafePictureName(std::string_view name) {
          containsText(name, "\\");
 }
 
-std::string thumbnailName(const std::string& newName) {
-  return "t-" + replaceEvery(replaceEvery(newName, ".gif", ".jpg"), ".png", ".jpg");
-}
-
 // A name is taken when anything has that name (so the copy never lands on a folder), or when
 // anything has the name of its thumbnail: a title beginning with "t" can give another entry's
 // copy exactly that name, and the thumbnail would overwrite it.
 bool isNameTaken(const std::string& folderPath, const std::string& name) {
   return existsAnything(folderPath + kPathSeparator + name) ||
-         existsAnything(folderPath + kPathSeparator + thumbnailName(name));
+         existsAnything(folderPath + kPathSeparator + thumbnailFileName(name));
 }
 
 std::string chooseNewName(const std::string& folderPath, const std::string& baseName, int position,
@@ -187,8 +183,8 @@ EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const 
 
     const std::string copyPath = folderPath + kPathSeparator + newName;
     copyFile(source, copyPath);
-    makeThumbnail(console, images, copyPath, folderPath + kPathSeparator + thumbnailName(newName),
-                  thumbSize);
+    makeThumbnail(console, images, copyPath,
+                  folderPath + kPathSeparator + thumbnailFileName(newName), thumbSize);
   }
   return pictures;
 }

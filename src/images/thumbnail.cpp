@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include "text/text.h"
+
 namespace jotfeed {
+
+std::string thumbnailFileName(std::string_view copyName) {
+  return "t-" + replaceEvery(replaceEvery(copyName, ".gif", ".jpg"), ".png", ".jpg");
+}
 
 namespace {
 
