@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run_errors.h"
+#include "support/program_text.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -24,16 +25,6 @@ static bool operator==(const DiaryEntry& a, const DiaryEntry& b) {
 namespace {
 
 using ::testing::ThrowsMessage;
-
-const std::string kDashes(60, '-');
-
-// A header line with `number` written in bytes 6 to 10.
-std::string header(std::string_view number) {
-  std::string line = "ENTRY" + std::string(5 - number.size(), ' ') + std::string(number);
-  return line + kDashes + "\r\n";
-}
-
-const std::string kEnd = "ENDOFILE" + kDashes + "\r\n";
 
 // Reads `dump` from a file; the last entry number read goes to `lastEntryNumber`.
 EntryTable readDump(std::string_view dump, int& lastEntryNumber) {
@@ -86,8 +77,8 @@ TEST(DropBackgroundCode, ReplacesEveryCopyOfTheFirstCode) {
 
 TEST(ReadDiaryFile, FillsRecordsByTheirHeaderNumbers) {
   TempDir dir;
-  const std::string dump = "Saved from the site\r\n" + kEnd + "ENDOFILE but no ENTRY" + kDashes +
-                           "\r\n" + header("1") +
+  const std::string dump = "Saved from the site\r\n" + kDumpEnd + "ENDOFILE but no ENTRY" +
+                           kDashes + "\r\n" + entryHeader("1") +
                            "Date: 2004/05/06 07:08\r\n"
                            "Images: http://pics.example/a-g.jpg,http://pics.example/b-p.jpg-p.jpg,"
                            "http://pics.example/C-G.JPG\r\n"
@@ -96,12 +87,12 @@ TEST(ReadDiaryFile, FillsRecordsByTheirHeaderNumbers) {
                            "first line\r\n"
                            "\r\n"
                            "line with\nline feed\r\n" +
-                           std::string(59, '-') + "\r\n" + header("2") +
+                           std::string(59, '-') + "\r\n" + entryHeader("2") +
                            "Date: 2004/05/07 09:10\r\n"
                            "Title: \r\n"
                            "\r\n"
                            "second body\r" +
-                           kEnd + "never read\r\n" + header("3");
+                           kDumpEnd + "never read\r\n" + entryHeader("3");
   int lastEntryNumber = 0;
   const EntryTable table = readDump(dump, lastEntryNumber);
 
@@ -121,16 +112,16 @@ TEST(ReadDiaryFile, FillsRecordsByTheirHeaderNumbers) {
 
 TEST(ReadDiaryFile, LaterEntryOfTheSameNumberAddsToItsRecord) {
   TempDir dir;
-  const EntryTable table = readDump(header("7") +
+  const EntryTable table = readDump(entryHeader("7") +
                                     "Date: 2001/01/01 00:00\r\n"
                                     "Images: http://p.example/one.jpg\r\n"
                                     "Title: First\r\n\r\n"
                                     "one\r\n" +
-                                    header("7") +
+                                    entryHeader("7") +
                                     "Date: 2002/02/02 00:00\r\n"
                                     "Title: Second\r\n\r\n"
                                     "two\r\n" +
-                                    kEnd);
+                                    kDumpEnd);
   EXPECT_EQ(table.entryCount, 2);
   EXPECT_EQ(table.entry(7), (DiaryEntry{"2002/02/02 00:00", "http://p.example/one.jpg", "Second",
                                         "one \r\ntwo \r\n"}));
@@ -138,14 +129,14 @@ TEST(ReadDiaryFile, LaterEntryOfTheSameNumberAddsToItsRecord) {
 
 TEST(ReadDiaryFile, SeparatorAfterTheTitleMakesTheNextEntryBody) {
   TempDir dir;
-  const EntryTable table = readDump(header("1") +
+  const EntryTable table = readDump(entryHeader("1") +
                                     "Date: 2001/01/01 00:00\r\n"
                                     "Title: One\r\n" +
-                                    header("2") +
+                                    entryHeader("2") +
                                     "Date: 2001/01/02 00:00\r\n"
                                     "Title: Two\r\n"
                                     "text\r\n" +
-                                    kEnd);
+                                    kDumpEnd);
   EXPECT_EQ(table.entryCount, 1);
   EXPECT_EQ(table.entry(1).body, "Date: 2001/01/02 00:00 \r\nTitle: Two \r\ntext \r\n");
   EXPECT_EQ(table.entry(2), DiaryEntry{});
@@ -161,8 +152,8 @@ TEST(ReadDiaryFile, ReadsTheHeaderNumberAsAWholeNumber) {
                         {"13.5", 14},  {"&H1F", 31},  {"99999", 99999}};
   for (const Case& c : cases) {
     int lastEntryNumber = 0;
-    const EntryTable table =
-        readDump(header(c.written) + "Date: d\r\nTitle: t\r\n\r\nb\r\n" + kEnd, lastEntryNumber);
+    const EntryTable table = readDump(
+        entryHeader(c.written) + "Date: d\r\nTitle: t\r\n\r\nb\r\n" + kDumpEnd, lastEntryNumber);
     EXPECT_EQ(lastEntryNumber, c.number) << "written \"" << c.written << '"';
     EXPECT_EQ(table.entry(c.number).date, "d") << "written \"" << c.written << '"';
   }
@@ -175,26 +166,26 @@ TEST(ReadDiaryFile, CorruptEntryEndsTheRunWithItsNumber) {
     std::string message;
   };
   const Case cases[] = {
-      {header("4") + "Title: t\r\n",
+      {entryHeader("4") + "Title: t\r\n",
        "Error: Diary file appears corrupt; missing 'Date' on entry 4."},
-      {header("4") + "Date: d\r\nImages: x\r\nImages: y\r\n",
+      {entryHeader("4") + "Date: d\r\nImages: x\r\nImages: y\r\n",
        "Error: Diary file appears corrupt; missing 'Title' on entry 4."},
-      {header("4") + "Date: d\r\n\r\nTitle: t\r\n",
+      {entryHeader("4") + "Date: d\r\n\r\nTitle: t\r\n",
        "Error: Diary file appears corrupt; missing 'Title' on entry 4."},
-      {header("4") + "date: d\r\n",
+      {entryHeader("4") + "date: d\r\n",
        "Error: Diary file appears corrupt; missing 'Date' on entry 4."},
       // A separator inside a body is the next header; its number is usually 0.
-      {header("1") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n" + kDashes + "\r\nmore body\r\n",
+      {entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n" + kDashes + "\r\nmore body\r\n",
        "Error: Diary file appears corrupt; missing 'Date' on entry 0."},
-      {header("0") + "Title: t\r\n",
+      {entryHeader("0") + "Title: t\r\n",
        "Error: Diary file appears corrupt; missing 'Date' on entry 0."},
-      {header("0") + "Date: d\r\n",
+      {entryHeader("0") + "Date: d\r\n",
        "Error: Diary file appears corrupt; entry number 0 out of range."},
-      {header("-5") + "Date: d\r\n",
+      {entryHeader("-5") + "Date: d\r\n",
        "Error: Diary file appears corrupt; entry number -5 out of range."},
-      {header("1E+05") + "Date: d\r\n",
+      {entryHeader("1E+05") + "Date: d\r\n",
        "Error: Diary file appears corrupt; entry number 100000 out of range."},
-      {header("1E+99") + "Date: d\r\n",
+      {entryHeader("1E+99") + "Date: d\r\n",
        "Error: Diary file appears corrupt; entry number -2147483648 out of range."},
   };
   for (const Case& c : cases) {
@@ -204,7 +195,7 @@ TEST(ReadDiaryFile, CorruptEntryEndsTheRunWithItsNumber) {
 
 TEST(ReadDiaryFile, DataEndingBeforeTheEndMarkerIsAFailure) {
   TempDir dir;
-  const std::string entry = header("3") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n";
+  const std::string entry = entryHeader("3") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n";
   struct Case {
     std::string dump;
     int lastEntryNumber;
@@ -212,12 +203,12 @@ TEST(ReadDiaryFile, DataEndingBeforeTheEndMarkerIsAFailure) {
   const Case cases[] = {
       {"", 0},
       {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nbody\n" + "ENDOFILE" + kDashes + "\n", 0},
-      {kEnd, 0},
+      {kDumpEnd, 0},
       {entry, 3},
       {entry + "last line", 3},
-      {header("3") + "Date: d\r\n", 3},
-      {header("3") + "Date: d\r\nTitle: t\r", 3},
-      {entry + "\x1a" + kEnd, 3},
+      {entryHeader("3") + "Date: d\r\n", 3},
+      {entryHeader("3") + "Date: d\r\nTitle: t\r", 3},
+      {entry + "\x1a" + kDumpEnd, 3},
       {entry + "ENDOFILE" + std::string(30, '-') + "\x1a" + std::string(30, '-') + "\r\n", 3},
   };
   for (const Case& c : cases) {
@@ -229,10 +220,10 @@ TEST(ReadDiaryFile, DataEndingBeforeTheEndMarkerIsAFailure) {
 
 TEST(ReadDiaryFile, EndMarkerNeedsNoLineEndAndDataStopsAtCtrlZ) {
   TempDir dir;
-  const std::string entry = header("1") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n";
+  const std::string entry = entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\nbody\r\n";
   const std::string cases[] = {
       entry + "ENDOFILE" + kDashes,
-      entry + "ENDOFILE" + kDashes + "\x1a" + "\r\n" + header("2"),
+      entry + "ENDOFILE" + kDashes + "\x1a" + "\r\n" + entryHeader("2"),
       entry + "ENDOFILE" + kDashes + "\r\x1a",
   };
   for (const std::string& dump : cases) {
@@ -246,14 +237,14 @@ TEST(ReadDiaryFile, LinesReadTheSameWhereverTheFileIsCutIntoPieces) {
   TempDir dir;
   // The body line's CR, and the LF after it, fall on each side of every power-of-two offset
   // from 64 KiB to 1 MiB, where a reader's buffer may end.
-  const std::string head = header("1") + "Date: d\r\nTitle: t\r\n\r\n";
+  const std::string head = entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n";
   for (std::size_t boundary = std::size_t{1} << 16; boundary <= (std::size_t{1} << 20);
        boundary *= 2) {
     for (std::size_t shift = 0; shift < 4; ++shift) {
       const std::size_t length = boundary - head.size() - 2 + shift;
       std::string line(length, 'x');
       line[length / 2] = '\n';
-      const EntryTable table = readDump(head + line + "\r\nnext\r\n" + kEnd);
+      const EntryTable table = readDump(head + line + "\r\nnext\r\n" + kDumpEnd);
       EXPECT_EQ(table.entry(1).body, line + " \r\nnext \r\n") << "line of " << length << " bytes";
     }
   }
@@ -261,16 +252,16 @@ TEST(ReadDiaryFile, LinesReadTheSameWhereverTheFileIsCutIntoPieces) {
 
 TEST(ParseDiaryDump, ReadsBytesInMemoryAsTheFileIsRead) {
   TempDir dir;
-  const std::string entry = header("2") + "Date: d\r\nTitle: t\r\n\r\nbody\nmore\r\n";
+  const std::string entry = entryHeader("2") + "Date: d\r\nTitle: t\r\n\r\nbody\nmore\r\n";
   const std::string dumps[] = {
-      entry + kEnd,
+      entry + kDumpEnd,
       entry + "ENDOFILE" + kDashes + "\x1a" + "junk",
-      entry + "\r\n\r\n" + kEnd,
-      header("1") + kEnd,
+      entry + "\r\n\r\n" + kDumpEnd,
+      entryHeader("1") + kDumpEnd,
       entry,
-      entry + "\x1a" + kEnd,
+      entry + "\x1a" + kDumpEnd,
       "",
-      "\x1a" + entry + kEnd,
+      "\x1a" + entry + kDumpEnd,
   };
   for (const std::string& dump : dumps) {
     int fromFile = 0;
@@ -308,8 +299,9 @@ TEST(ReadDiaryFile, UnreadableDumpIsAFailure) {
 
 TEST(ReadDiaryDump, AsksForTheDumpAndSummarisesIt) {
   TempDir dir;
-  writeFile("my dump.txt", header("1") + "Date: 2003/01/01 10:00\r\nTitle: a\r\n\r\n" +
-                               header("2") + "Date: 2003/02/02 11:00\r\nTitle: b\r\n\r\n" + kEnd);
+  writeFile("my dump.txt", entryHeader("1") + "Date: 2003/01/01 10:00\r\nTitle: a\r\n\r\n" +
+                               entryHeader("2") + "Date: 2003/02/02 11:00\r\nTitle: b\r\n\r\n" +
+                               kDumpEnd);
   ScriptedConsole console({"my dump.txt"});
   int lastEntryNumber = 0;
   const EntryTable table = readDiaryDump(console, lastEntryNumber);
@@ -326,9 +318,9 @@ TEST(ReadDiaryDump, SummaryOfEntriesNumberedAboveTheirCountShowsEmptyDates) {
   TempDir dir;
   std::string dump;
   for (int number = 101; number <= 150; ++number) {
-    dump += header(std::to_string(number)) + "Date: 2003/01/01 10:00\r\nTitle: a\r\n\r\n";
+    dump += entryHeader(std::to_string(number)) + "Date: 2003/01/01 10:00\r\nTitle: a\r\n\r\n";
   }
-  writeFile("dump.txt", dump + kEnd);
+  writeFile("dump.txt", dump + kDumpEnd);
   ScriptedConsole console({"dump.txt"});
   int lastEntryNumber = 0;
   readDiaryDump(console, lastEntryNumber);
@@ -340,8 +332,8 @@ TEST(ReadDiaryDump, SummaryOfEntriesNumberedAboveTheirCountShowsEmptyDates) {
 TEST(ReadDiaryDump, AnswerNamingNoPlainFileIsNotFound) {
   TempDir dir;
   makeDirs("folder");
-  writeFile(".hidden", header("1") + "Date: d\r\nTitle: t\r\n\r\n" + kEnd);
-  writeFile("dump.txt", header("1") + "Date: d\r\nTitle: t\r\n\r\n" + kEnd);
+  writeFile(".hidden", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
+  writeFile("dump.txt", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
   const std::string answers[] = {"",
                                  "missing.txt",
                                  "folder",

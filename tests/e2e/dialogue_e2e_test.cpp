@@ -6,20 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {
 namespace {
-
-const std::string kSeparator(60, '-');
-
-const std::string kBanner =
-    "JOTFEED - This utility converts OKU page dumps into RSS feeds and\r\n"
-    "          renames / reformats images as well\r\n"
-    "\r\n"
-    "Info at: https://jotfeed.example\r\n"
-    "\r\n";
 
 const std::string kIntake =
     "Location of OKU diary dump --> OK: diary.txt\r\n"
@@ -30,11 +22,7 @@ const std::string kIntake =
 
 const std::string kImagesPrompt = "Location of incoming image directory --> ";
 
-const std::string kTrap =
-    "Error: Unexpected failure\r\n"
-    "Most recent entry: 2\r\n"
-    "Premature EOF?\r\n"
-    "\r\n";
+const std::string kTrap = trapLines(2);
 
 // The incoming folder accepted and its check skipped.
 std::string skippedCheck(const std::string& dir) {
@@ -67,21 +55,12 @@ const std::string kAllNo =
 class DialogueRun : public ::testing::Test {
  protected:
   DialogueRun() {
-    writeFile("diary.txt", "ENTRY00001" + kSeparator + "\r\n" +
-                               "Date: 2008/04/25 14:05\r\n"
-                               "Images: http://p.example/a.jpg, http://p.example/b.jpg\r\n"
-                               "Title: First\r\n"
-                               "\r\n"
-                               "one\r\n"
-                               "ENTRY00002" +
-                               kSeparator + "\r\n" +
-                               "Date: 2008/04/26 09:00\r\n"
-                               "Images: \"http://p.example/c.jpg\",http://p.example/a.jpg\r\n"
-                               "Title: Second\r\n"
-                               "\r\n"
-                               "two\r\n"
-                               "ENDOFILE" +
-                               kSeparator + "\r\n");
+    writeFile("diary.txt",
+              dumpEntry(1, "2008/04/25 14:05", "First",
+                        "http://p.example/a.jpg, http://p.example/b.jpg", "one\r\n") +
+                  dumpEntry(2, "2008/04/26 09:00", "Second",
+                            "\"http://p.example/c.jpg\",http://p.example/a.jpg", "two\r\n") +
+                  kDumpEnd);
     makeDirs("pics");
     makeDirs("feeds");
     makeDirs("out");

@@ -9,32 +9,12 @@
 
 #include "support/check_feed.h"
 #include "support/golden.h"
+#include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {
 namespace {
-
-const std::string kSeparator(60, '-');
-const std::string kStartSignal = "Ready? Press any key to start!\r\n";
-
-struct TestEntry {
-  std::string date;
-  std::string title;
-  std::string body;  // lines, each ending in CR LF
-};
-
-// A dump with the entries numbered from 1, none of them with pictures.
-std::string dumpOf(const std::vector<TestEntry>& entries) {
-  std::string dump = "Saved pages\r\n";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string number = std::to_string(i + 1);
-    dump += "ENTRY" + std::string(5 - number.size(), '0') + number + kSeparator + "\r\n";
-    dump += "Date: " + entries[i].date + "\r\nTitle: " + entries[i].title + "\r\n\r\n";
-    dump += entries[i].body;
-  }
-  return dump + "ENDOFILE" + kSeparator + "\r\n";
-}
 
 // Answers from the dump path to the start signal: no image check, feeds into "feeds", pictures
 // into "pictures" under the prefix "/photos/" at size 80; `includes` holds the five keys of the
@@ -48,13 +28,6 @@ std::string answersFor(const std::string& range, const std::string& includes = "
   answers.push_back("y");  // strip internal links
   answers.push_back("");   // the start signal
   return answerLines(answers);
-}
-
-// What the program printed after the start signal.
-std::string afterStart(const std::string& output) {
-  const std::size_t at = output.find(kStartSignal);
-  return at == std::string::npos ? "(no start signal in: " + output + ")"
-                                 : output.substr(at + kStartSignal.size());
 }
 
 class FeedRun : public ::testing::Test {
@@ -76,7 +49,7 @@ TEST_F(FeedRun, MarkupDumpGivesTheGoldenFeed) {
 
   const std::string feedPath = "feeds/000101010000-1.xml";
   expectGolden(feedPath, "markup-feed-1.xml");
-  writeFile("console.txt", afterStart(run.output));
+  writeFile("console.txt", afterStartSignal(run.output));
   expectGolden("console.txt", "markup-console.txt");
   EXPECT_EQ(checkFeed(feedPath, {"2008/04/25 14:05", "2008/04/26 09:00", "2008/05/01 00:00",
                                  "2008/05/02 12:30", "2008/05/03 18:45", "2008/05/04 07:00",
@@ -89,18 +62,19 @@ TEST_F(FeedRun, MarkupDumpGivesTheGoldenFeed) {
   EXPECT_NE(feed.find("gone. line one line two &lt;p align="), std::string::npos);
   EXPECT_EQ(feed.find('\0'), std::string::npos);
   EXPECT_EQ(feed.find("Stays on the site"), std::string::npos);
-  EXPECT_NE(afterStart(run.output).find("Processing: <b>Hello</b> & bye [2008/04/25 14:05]\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      afterStartSignal(run.output).find("Processing: <b>Hello</b> & bye [2008/04/25 14:05]\r\n"),
+      std::string::npos);
   EXPECT_FALSE(fileExists("feeds/000101010000-2.xml"));
   EXPECT_FALSE(fileExists("pictures/2008"));  // every picture of the dump is missing
 }
 
 TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
-  writeFile("diary.txt",
-            dumpOf({{"2008/04/25 14:05", "One", "a\r\n"}, {"2008/04/26 09:00", "Two", "b\r\n"}}));
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {}, "a\r\n"},
+                                 {"2008/04/26 09:00", "Two", {}, "b\r\n"}}));
   const ProgramRun run = runJotfeed(answersFor("2009"));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(afterStart(run.output), "\r\nComplete!\r\nWrote to feeds/200901010000-*.xml\r\n");
+  EXPECT_EQ(afterStartSignal(run.output), "\r\nComplete!\r\nWrote to feeds/200901010000-*.xml\r\n");
   EXPECT_EQ(readFile("feeds/200901010000-1.xml"),
             "<?xml version=\"1.0\"?>\r\n"
             "<rss version=\"2.0\">\r\n"
@@ -122,10 +96,10 @@ class FeedRollover : public FeedRun {
     for (int line = 0; line < 2100; ++line) {
       bigBody += std::string(100, 'x') + "\r\n";
     }
-    std::vector<TestEntry> entries;
+    std::vector<DumpEntry> entries;
     for (int i = 1; i <= 7; ++i) {
       entries.push_back(
-          {stamps[static_cast<std::size_t>(i - 1)], "Big " + std::to_string(i), bigBody});
+          {stamps[static_cast<std::size_t>(i - 1)], "Big " + std::to_string(i), {}, bigBody});
     }
     writeFile("diary.txt", dumpOf(entries));
   }
@@ -138,7 +112,7 @@ class FeedRollover : public FeedRun {
 TEST_F(FeedRollover, FullFilesAreFollowedByTheNextNumber) {
   const ProgramRun run = runJotfeed(answersFor(""));
   ASSERT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_EQ(afterStart(run.output),
+  EXPECT_EQ(afterStartSignal(run.output),
             "Processing: Big 1 [2008/01/01 10:00]\r\n"
             "Processing: Big 2 [2008/01/02 10:00]\r\n"
             "Processing: Big 3 [2008/01/03 10:00]\r\n"
@@ -167,31 +141,24 @@ TEST_F(FeedRollover, NextFileTakenByAFolderEndsInTheTrap) {
   const ProgramRun run = runJotfeed(answersFor(""));
   EXPECT_EQ(run.exitStatus, 2);
   // The trap names the last entry header of the dump, not the entry being converted.
-  EXPECT_EQ(afterStart(run.output),
+  EXPECT_EQ(afterStartSignal(run.output),
             "Processing: Big 1 [2008/01/01 10:00]\r\n"
             "Processing: Big 2 [2008/01/02 10:00]\r\n"
             "Processing: Big 3 [2008/01/03 10:00]\r\n"
-            "******2\r\n"
-            "Error: Unexpected failure\r\n"
-            "Most recent entry: 7\r\n"
-            "Premature EOF?\r\n"
-            "\r\n");
+            "******2\r\n" +
+                trapLines(7));
   // File 1 was finished before file 2 was attempted, and stays.
   EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {stamps[0], stamps[1], stamps[2]}), "");
 }
 
 TEST_F(FeedRun, FirstFileTakenByAFolderEndsInTheTrap) {
-  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", "a\r\n"},
-                                 {"2008/04/26 09:00", "Two", "b\r\n"},
-                                 {"2008/04/27 09:00", "Three", "c\r\n"}}));
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {}, "a\r\n"},
+                                 {"2008/04/26 09:00", "Two", {}, "b\r\n"},
+                                 {"2008/04/27 09:00", "Three", {}, "c\r\n"}}));
   makeDirs("feeds/000101010000-1.xml");
   const ProgramRun run = runJotfeed(answersFor(""));
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(afterStart(run.output),
-            "Error: Unexpected failure\r\n"
-            "Most recent entry: 3\r\n"
-            "Premature EOF?\r\n"
-            "\r\n");
+  EXPECT_EQ(afterStartSignal(run.output), trapLines(3));
 }
 
 // The bundled sample, run the way the demo runs it: from inside a fresh output folder with

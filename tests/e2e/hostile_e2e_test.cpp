@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
@@ -20,29 +21,12 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
-const std::string kDashes(60, '-');
-const std::string kEnd = "ENDOFILE" + kDashes + "\r\n";
 const std::string kFeed = "feeds/000101010000-1.xml";
-const std::string kSite = "http://pics.oku-diary.example/";
 
-std::string trapLines(int lastEntryNumber) {
-  return "Error: Unexpected failure\r\nMost recent entry: " + std::to_string(lastEntryNumber) +
-         "\r\nPremature EOF?\r\n\r\n";
-}
-
-std::string header(std::string_view number) {
-  return "ENTRY" + std::string(number) + kDashes + "\r\n";
-}
-
+// An entry whose body is the one line `body`.
 std::string entry(int number, std::string_view date, std::string_view title,
                   std::string_view pictures = "", std::string_view body = "Text.") {
-  std::string written = std::to_string(number);
-  std::string text = header(std::string(5 - written.size(), ' ') + written) +
-                     "Date: " + std::string(date) + "\r\n";
-  if (!pictures.empty()) {
-    text += "Images: " + std::string(pictures) + "\r\n";
-  }
-  return text + "Title: " + std::string(title) + "\r\n\r\n" + std::string(body) + "\r\n";
+  return dumpEntry(number, date, title, pictures, std::string(body) + "\r\n");
 }
 
 // The answers of a whole run; `changes` replaces answers by their position (0 is the dump).
@@ -116,21 +100,21 @@ TEST_F(HostileRun, DumpsOfEveryShapeEndInTheirMessage) {
     std::string ending;
   };
   const Case cases[] = {
-      {"number read as 1e9", header("  1e9") + "Date: d\r\nTitle: t\r\n\r\n" + kEnd, 1,
+      {"number read as 1e9", entryHeader("  1e9") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd, 1,
        "Error: Diary file appears corrupt; entry number 1000000000 out of range.\r\n"},
-      {"number beyond 32 bits", header("1e300") + "Date: d\r\nTitle: t\r\n\r\n" + kEnd, 1,
+      {"number beyond 32 bits", entryHeader("1e300") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd, 1,
        "Error: Diary file appears corrupt; entry number -2147483648 out of range.\r\n"},
-      {"huge number without date", header("9e99 ") + "Title: t\r\n", 1,
+      {"huge number without date", entryHeader("9e99 ") + "Title: t\r\n", 1,
        "Error: Diary file appears corrupt; missing 'Date' on entry -2147483648.\r\n"},
-      {"lines ending in LF alone", "ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nx\n" + kEnd, 2,
-       trapLines(1)},
+      {"lines ending in LF alone", "ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nx\n" + kDumpEnd,
+       2, trapLines(1)},
       {"lines ending in CR alone",
        "ENTRY    1" + kDashes + "\rDate: 2008/04/25 14:05\rTitle: t\r\rx\r" + "ENDOFILE" + kDashes,
        0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
-      {"mixed line ends", good + "a\nb\rc\r\n\r\r\n" + kEnd, 0,
+      {"mixed line ends", good + "a\nb\rc\r\n\r\r\n" + kDumpEnd, 0,
        "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
       {"data ending inside an entry", good + entry(7, "d", "t"), 2, trapLines(7)},
-      {"Ctrl-Z before the end marker", good + "\x1a" + kEnd, 2, trapLines(2)},
+      {"Ctrl-Z before the end marker", good + "\x1a" + kDumpEnd, 2, trapLines(2)},
       {"nothing but bytes", everyByte(0, "\r"), 2, trapLines(0)},
   };
   for (const Case& c : cases) {
@@ -148,8 +132,9 @@ TEST_F(HostileRun, MegabyteLinesAndEveryByteValueGiveAPrintableFeed) {
   for (int i = 0; i < 16; ++i) {
     body += bytes + std::string(1 << 18, 'x') + "**PIX** & <a href=\"x\">";
   }
-  writeFile("diary.txt", entry(1, "2008/04/25 14:05", title, kSite + "a.jpg", body) +
-                             entry(2, "2008/04/25 14:06", bytes, kSite + "a.jpg", bytes) + kEnd);
+  writeFile("diary.txt", entry(1, "2008/04/25 14:05", title, kPictureSite + "a.jpg", body) +
+                             entry(2, "2008/04/25 14:06", bytes, kPictureSite + "a.jpg", bytes) +
+                             kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
   EXPECT_THAT(result.output, EndsWith("Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"));
@@ -163,7 +148,7 @@ TEST_F(HostileRun, HundredThousandEntriesOfOneNumberMakeOneRecord) {
   for (int i = 0; i < 100000; ++i) {
     dump += entry(1, "2008/04/25 14:05", "Same", "", "line " + std::to_string(i));
   }
-  writeFile("diary.txt", dump + kEnd);
+  writeFile("diary.txt", dump + kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
   EXPECT_THAT(result.output, HasSubstr("Imported 100000 diary entries.\r\n"
@@ -174,7 +159,7 @@ TEST_F(HostileRun, HundredThousandEntriesOfOneNumberMakeOneRecord) {
 }
 
 TEST_F(HostileRun, AnswersEndingEarlyRunTheTrap) {
-  writeFile("diary.txt", entry(3, "2008/04/25 14:05", "One", kSite + "a.jpg") + kEnd);
+  writeFile("diary.txt", entry(3, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd);
   // Cut after every question of the dialogue, the start signal included.
   for (std::size_t kept = 0; kept < 15; ++kept) {
     std::vector<std::string> lines = {"diary.txt", "in", "n", "feeds", "pictures", "",  "/p/",
@@ -187,7 +172,7 @@ TEST_F(HostileRun, AnswersEndingEarlyRunTheTrap) {
 }
 
 TEST_F(HostileRun, PathAnswersHoldingByteZeroNameNothing) {
-  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "One", kSite + "a.jpg") + kEnd);
+  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd);
   struct Case {
     int position;
     std::string answer, ending;
@@ -208,7 +193,8 @@ TEST_F(HostileRun, PathAnswersHoldingByteZeroNameNothing) {
 }
 
 TEST_F(HostileRun, AnswersOfEveryByteValueStillGiveAPrintableFeed) {
-  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "One", kSite + "a.jpg", "**PIX1**") + kEnd);
+  writeFile("diary.txt",
+            entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg", "**PIX1**") + kDumpEnd);
   const std::string bytes = everyByte(0, "\n");
   const ProgramRun result = run(answers(
       {{2, bytes}, {6, bytes}, {7, bytes}, {8, bytes}, {12, bytes}, {13, bytes}, {14, bytes}}));
@@ -225,10 +211,10 @@ TEST_F(HostileRun, PictureNamesThatPointElsewhereAreMissing) {
   const std::vector<std::string> names = {"..", ".", "", "a\\b.jpg", longName + ".jpg", " a.jpg"};
   std::string list;
   for (const std::string& name : names) {
-    list += kSite + name + ",";
+    list += kPictureSite + name + ",";
   }
   list += "http://h/../elsewhere/keep.jpg,http://h/a.jpg/../../keep.txt,x.y,..";
-  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "Far", list) + kEnd);
+  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "Far", list) + kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_THAT(result.output, HasSubstr("Processing: Far [2008/04/25 14:05]\r\n"
@@ -256,7 +242,8 @@ TEST_F(HostileRun, PictureListOfAMegabyteIsWalkedOnce) {
   for (int i = 0; i < kItems; ++i) {
     list += "x,";
   }
-  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "Many", list + kSite + "a.jpg") + kEnd);
+  writeFile("diary.txt",
+            entry(1, "2008/04/25 14:05", "Many", list + kPictureSite + "a.jpg") + kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
   std::size_t missing = 0;
@@ -273,9 +260,9 @@ TEST_F(HostileRun, ThousandsOfEntriesOfOneTitleAndMonthEachGetTheirBase) {
   constexpr int kEntries = 2000;
   std::string dump;
   for (int i = 1; i <= kEntries; ++i) {
-    dump += entry(i, "2008/04/25 14:05", "Same", kSite + "a.jpg");
+    dump += entry(i, "2008/04/25 14:05", "Same", kPictureSite + "a.jpg");
   }
-  writeFile("diary.txt", dump + kEnd);
+  writeFile("diary.txt", dump + kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
   EXPECT_TRUE(fileExists("pictures/2008/04/same-1.jpg"));
@@ -357,9 +344,9 @@ TEST_F(HostileRun, HostilePicturesGiveNoticesAndTheRunGoesOn) {
   std::string list;
   for (const char* name : {"cut.jpg", "cut.png", "cut.gif", "corrupt.jpg", "corrupt.gif",
                            "bomb.png", "frames.gif", "exif.jpg", "a.jpg"}) {
-    list += (list.empty() ? "" : ",") + kSite + name;
+    list += (list.empty() ? "" : ",") + kPictureSite + name;
   }
-  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "Bad", list) + kEnd);
+  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "Bad", list) + kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   const std::string notice = "Error: Could not generate thumb for pictures/2008/04/bad-";
@@ -388,21 +375,23 @@ TEST_F(HostileRun, WritesThatFailEndInTheTrapAndKeepWhatWasWritten) {
   const std::string big(300000, 'b');
   const Case cases[] = {
       {"feed larger than the file size limit",
-       entry(1, "2008/04/25 14:05", "One", "", big) + entry(2, "2008/04/25", "Two") + kEnd, 200000,
-       "", 2, trapLines(2)},
+       entry(1, "2008/04/25 14:05", "One", "", big) + entry(2, "2008/04/25", "Two") + kDumpEnd,
+       200000, "", 2, trapLines(2)},
       {"copy larger than the file size limit",
-       entry(1, "2008/04/25 14:05", "One", kSite + "big.jpg") + kEnd, 60000, "", 2, trapLines(1)},
-      {"folder where the feed goes", entry(1, "2008/04/25 14:05", "One") + kEnd, 0, kFeed, 2,
+       entry(1, "2008/04/25 14:05", "One", kPictureSite + "big.jpg") + kDumpEnd, 60000, "", 2,
+       trapLines(1)},
+      {"folder where the feed goes", entry(1, "2008/04/25 14:05", "One") + kDumpEnd, 0, kFeed, 2,
        trapLines(1)},
       {"file where the year folder goes",
-       entry(1, "2008/04/25 14:05", "One", kSite + "a.jpg") + kEnd, 0, "pictures/2008=", 2,
-       trapLines(1)},
+       entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd, 0,
+       "pictures/2008=", 2, trapLines(1)},
       {"date leading out of the picture folder",
-       entry(1, "1/../../x", "One", kSite + "a.jpg") + kEnd, 0, "", 2, trapLines(1)},
-      {"folder where the copy goes", entry(1, "2008/04/25 14:05", "One", kSite + "a.jpg") + kEnd, 0,
+       entry(1, "1/../../x", "One", kPictureSite + "a.jpg") + kDumpEnd, 0, "", 2, trapLines(1)},
+      {"folder where the copy goes",
+       entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd, 0,
        "pictures/2008/04/one-1.jpg", 0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
       {"folder where the thumbnail goes",
-       entry(1, "2008/04/25 14:05", "One", kSite + "a.jpg") + kEnd, 0,
+       entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd, 0,
        "pictures/2008/04/t-one-1.jpg", 0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
   };
   for (const Case& c : cases) {
@@ -434,7 +423,8 @@ TEST_F(HostileRun, WritesThatFailEndInTheTrapAndKeepWhatWasWritten) {
 TEST_F(HostileRun, ThumbnailThatCannotBeWrittenWholeLeavesNoFile) {
   // A small PNG whose thumbnail at 1000 pixels is larger than the file size limit allows.
   writeTestPng("in/plain.png", 10, 10, {90, 120, 30});
-  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "Thumb", kSite + "plain.png") + kEnd);
+  writeFile("diary.txt",
+            entry(1, "2008/04/25 14:05", "Thumb", kPictureSite + "plain.png") + kDumpEnd);
   const ProgramRun result = run(answers({{7, "1000"}}), 4000);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_THAT(result.output,
@@ -445,7 +435,7 @@ TEST_F(HostileRun, ThumbnailThatCannotBeWrittenWholeLeavesNoFile) {
 
 TEST_F(HostileRun, ReportThatCannotBeWrittenRunsTheTrap) {
   makeDirs("failedimages.txt");
-  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "One", kSite + "gone.jpg") + kEnd);
+  writeFile("diary.txt", entry(1, "2008/04/25 14:05", "One", kPictureSite + "gone.jpg") + kDumpEnd);
   const ProgramRun result = run(answers({{2, "y"}}));
   EXPECT_EQ(result.exitStatus, 2) << result.output;
   EXPECT_THAT(result.output,

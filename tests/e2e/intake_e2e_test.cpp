@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -13,31 +14,12 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 
-const std::string kBanner =
-    "JOTFEED - This utility converts OKU page dumps into RSS feeds and\r\n"
-    "          renames / reformats images as well\r\n"
-    "\r\n"
-    "Info at: https://jotfeed.example\r\n"
-    "\r\n";
 const std::string kDumpPrompt = "Location of OKU diary dump --> ";
-const std::string kDashes(60, '-');
-const std::string kEnd = "ENDOFILE" + kDashes + "\r\n";
-
-std::string trapLines(int lastEntryNumber) {
-  return "Error: Unexpected failure\r\n"
-         "Most recent entry: " +
-         std::to_string(lastEntryNumber) +
-         "\r\n"
-         "Premature EOF?\r\n"
-         "\r\n";
-}
 
 std::string entry(int number, std::string_view date, std::string_view title) {
-  std::string written = std::to_string(number);
-  return "ENTRY" + std::string(5 - written.size(), ' ') + written + kDashes + "\r\n" +
-         "Date: " + std::string(date) + "\r\n" + "Images: http://pics.example/u/" + written +
-         "-g.jpg\r\n" + "Title: " + std::string(title) + "\r\n\r\n" + "Body of entry " + written +
-         "\r\n";
+  const std::string written = std::to_string(number);
+  return dumpEntry(number, date, title, "http://pics.example/u/" + written + "-g.jpg",
+                   "Body of entry " + written + "\r\n");
 }
 
 bool everyLineEndsInCrLf(std::string_view text) {
@@ -64,7 +46,7 @@ TEST(IntakeRun, GoodDumpIsSummarisedAndTheImageQuestionFollows) {
   TempDir dir;
   writeFile("diary dump.txt", "Saved page\r\n" + entry(1, "2005/01/02 03:04", "First") +
                                   entry(2, "2005/02/03 04:05", "") +
-                                  entry(3, "2006/12/31 23:59", "Last") + kEnd);
+                                  entry(3, "2006/12/31 23:59", "Last") + kDumpEnd);
   // The answer ends in CR LF, as an answers file written on another system would.
   const ProgramRun run = runJotfeed("diary dump.txt\r\n");
   EXPECT_EQ(run.output, kBanner + kDumpPrompt +
@@ -85,11 +67,11 @@ TEST(IntakeRun, CorruptDumpEndsWithItsMessage) {
     std::string message;
   };
   const Case cases[] = {
-      {entry(1, "d", "t") + "ENTRY    2" + kDashes + "\r\nTitle: t\r\n",
+      {entry(1, "d", "t") + entryHeader("2") + "Title: t\r\n",
        "Error: Diary file appears corrupt; missing 'Date' on entry 2."},
-      {entry(1, "d", "t") + "ENTRY   17" + kDashes + "\r\nDate: d\r\nImages: x\r\n\r\n",
+      {entry(1, "d", "t") + entryHeader("17") + "Date: d\r\nImages: x\r\n\r\n",
        "Error: Diary file appears corrupt; missing 'Title' on entry 17."},
-      {entry(1, "d", "t") + "ENTRY1E+05" + kDashes + "\r\nDate: d\r\n",
+      {entry(1, "d", "t") + entryHeader("1E+05") + "Date: d\r\n",
        "Error: Diary file appears corrupt; entry number 100000 out of range."},
   };
   for (const Case& c : cases) {
@@ -109,7 +91,7 @@ TEST(IntakeRun, DumpWithoutItsEndRunsTheTrap) {
   const Case cases[] = {
       {entry(1, "d", "t") + entry(2, "d", "t"), 2},
       {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nbody\nENDOFILE" + kDashes + "\n", 0},
-      {entry(1, "d", "t") + "\x1a" + kEnd, 1},
+      {entry(1, "d", "t") + "\x1a" + kDumpEnd, 1},
   };
   for (const Case& c : cases) {
     writeFile("dump.txt", c.dump);

@@ -12,6 +12,7 @@
 
 #include "support/check_feed.h"
 #include "support/golden.h"
+#include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
@@ -19,44 +20,9 @@
 namespace jotfeed {
 namespace {
 
-const std::string kSeparator(60, '-');
-const std::string kStartSignal = "Ready? Press any key to start!\r\n";
-const std::string kSite = "http://pics.oku-diary.example/";
-
-struct PictureEntry {
-  std::string date;
-  std::string title;
-  std::vector<std::string> pictures;  // file names; each becomes an address on the site
-  std::string body = "Text.\r\n";
-};
-
-std::string dumpOf(const std::vector<PictureEntry>& entries) {
-  std::string dump = "Saved pages\r\n";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string number = std::to_string(i + 1);
-    dump += "ENTRY" + std::string(5 - number.size(), '0') + number + kSeparator + "\r\n";
-    dump += "Date: " + entries[i].date + "\r\n";
-    if (!entries[i].pictures.empty()) {
-      std::string list;
-      for (const std::string& name : entries[i].pictures) {
-        list += (list.empty() ? "" : ",") + kSite + name;
-      }
-      dump += "Images: " + list + "\r\n";
-    }
-    dump += "Title: " + entries[i].title + "\r\n\r\n" + entries[i].body;
-  }
-  return dump + "ENDOFILE" + kSeparator + "\r\n";
-}
-
 std::string answersFor(const std::string& thumbSize) {
   return answerLines({"diary.txt", "in", "n", "feeds", "pictures", "", "/photos/", thumbSize, "n",
                       "n", "n", "n", "n", "y", ""});
-}
-
-std::string afterStart(const std::string& output) {
-  const std::size_t at = output.find(kStartSignal);
-  return at == std::string::npos ? "(no start signal in: " + output + ")"
-                                 : output.substr(at + kStartSignal.size());
 }
 
 // Every file under `folder`, relative to it, sorted.
@@ -195,7 +161,7 @@ TEST_F(PicturesRun, CopiesThumbnailsAndFeedOfEveryKindOfPicture) {
   }
 
   expectGolden("feeds/000101010000-1.xml", "pictures-feed-1.xml");
-  writeFile("console.txt", afterStart(run.output));
+  writeFile("console.txt", afterStartSignal(run.output));
   expectGolden("console.txt", "pictures-console.txt");
   EXPECT_EQ(
       checkFeed("feeds/000101010000-1.xml",
@@ -229,7 +195,7 @@ TEST_F(PicturesRun, BrokenPicturesAreReportedAndTheRunGoesOn) {
 
   const ProgramRun run = runJotfeed(answersFor("80"));
   EXPECT_EQ(run.exitStatus, 0) << run.output;
-  EXPECT_EQ(afterStart(run.output),
+  EXPECT_EQ(afterStartSignal(run.output),
             "Processing: Broken [2008/04/25 14:05]\r\n"
             "Error: Could not generate thumb for pictures/2008/04/broken-1.jpg\r\n"
             "Error: Could not generate thumb for pictures/2008/04/broken-2.jpg\r\n"
