@@ -1,22 +1,17 @@
 // The real console, driven through a small probe program: once with piped input, once on a
 // pseudo-terminal as a user at a keyboard would drive it.
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
-#include <chrono>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/pty_session.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {
@@ -95,98 +90,11 @@ TEST(PipedConsole, EveryAnswerAndEveryKeyIsOneLine) {
   }
 }
 
-bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// The probe running on a fresh pseudo-terminal, as its controlling terminal.
-class Terminal {
+// The probe making `calls` on a fresh pseudo-terminal, as its controlling terminal.
+class Terminal : public PtySession {
  public:
-  explicit Terminal(const std::vector<std::string>& calls) {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) {
-      ADD_FAILURE() << "openpty failed";
-      return;
-    }
-    tcgetattr(slave_, &initial_);
-    child_ = fork();
-    if (child_ == 0) {
-      close(master_);
-      login_tty(slave_);
-      execProbe(calls);
-    }
-  }
-
-  ~Terminal() {
-    if (child_ > 0) {
-      kill(child_, SIGKILL);
-      waitpid(child_, nullptr, 0);
-    }
-    close(master_);
-    close(slave_);
-  }
-
-  void type(std::string_view keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  // Reads the probe's output until `marker` shows after what was already looked at.
-  bool waitForOutput(std::string_view marker) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output_.find(marker, looked_) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        return false;
-      }
-      pollfd ready = {master_, POLLIN, 0};
-      if (poll(&ready, 1, 100) > 0) {
-        char buffer[256];
-        const ssize_t got = read(master_, buffer, sizeof buffer);
-        if (got > 0) {
-          output_.append(buffer, static_cast<std::size_t>(got));
-        }
-      }
-    }
-    looked_ = output_.find(marker, looked_) + marker.size();
-    return true;
-  }
-
-  // Waits until the terminal is in (or out of) its line mode, so that typed keys meet the
-  // mode the probe set for them.
-  bool waitForLineMode(bool lineMode) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (((settings().c_lflag & ICANON) != 0) != lineMode) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
-  // Waits for the probe to end; its exit status, or 128 + the signal that ended it.
-  int finish() {
-    int status = 0;
-    waitpid(child_, &status, 0);
-    child_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  termios settings() const {
-    termios now{};
-    tcgetattr(slave_, &now);
-    return now;
-  }
-
-  const termios& initialSettings() const { return initial_; }
-  const std::string& output() const { return output_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t child_ = -1;
-  termios initial_{};
-  std::string output_;
-  std::size_t looked_ = 0;
+  explicit Terminal(const std::vector<std::string>& calls)
+      : PtySession([&]() -> int { execProbe(calls); }) {}
 };
 
 TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
@@ -211,17 +119,17 @@ TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
   ASSERT_TRUE(terminal.waitForOutput("A=616263")) << terminal.output();
   EXPECT_NE(terminal.output().find("A?abx"), std::string::npos) << "typing is echoed";
   EXPECT_EQ(terminal.finish(), 0);
-  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
 }
 
 TEST(TerminalConsole, InterruptDuringAKeyWaitRestoresTheTerminal) {
   Terminal terminal({"key"});
   ASSERT_TRUE(terminal.waitForOutput("K?"));
   ASSERT_TRUE(terminal.waitForLineMode(false));
-  EXPECT_FALSE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  EXPECT_FALSE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
   terminal.type("\x03");  // Ctrl-C: the terminal sends SIGINT
   EXPECT_EQ(terminal.finish(), 128 + SIGINT);
-  EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()));
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
 }
 
 TEST(TerminalConsole, InterruptDuringATextQuestionLeavesTheTerminalAsItWas) {
@@ -240,7 +148,7 @@ TEST(TerminalConsole, InterruptDuringATextQuestionLeavesTheTerminalAsItWas) {
     ASSERT_TRUE(terminal.waitForLineMode(true));
     terminal.type("half an answ\x03");  // Ctrl-C while typing: the terminal sends SIGINT
     EXPECT_EQ(terminal.finish(), 128 + SIGINT) << calls.size() << " calls";
-    EXPECT_TRUE(sameSettings(terminal.settings(), terminal.initialSettings()))
+    EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()))
         << calls.size() << " calls";
   }
 }
