@@ -30,33 +30,6 @@ void expectColour(TestColour actual, TestColour expected, int tolerance, const s
   EXPECT_NEAR(actual.blue, expected.blue, tolerance) << what;
 }
 
-std::uint32_t crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (unsigned char byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
-    }
-  }
-  return ~crc;
-}
-
-void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) {
-    bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
-  }
-}
-
-// A valid small PNG whose header (with a correct checksum) claims another size.
-void writePngClaimingSize(const std::string& path, std::uint32_t width, std::uint32_t height) {
-  writeTestPng(path, 4, 4, {1, 2, 3});
-  std::string bytes = readFile(path);
-  putBigEndian(bytes, 16, width);
-  putBigEndian(bytes, 20, height);
-  putBigEndian(bytes, 29, crc32(bytes.substr(12, 17)));
-  writeFile(path, bytes);
-}
-
 }  // namespace
 
 TEST(CodecImageLibrary, ThumbnailsEveryKindOfPictureToTheExactSize) {

@@ -287,28 +287,6 @@ void addExifBlock(const std::string& path, std::size_t bytes) {
   writeFile(path, picture.substr(0, 2) + segments + picture.substr(2));
 }
 
-// A PNG header claiming `width` x `height` pixels, followed by a little compressed data.
-void writeBombPng(const std::string& path, std::uint32_t width, std::uint32_t height) {
-  writeTestPng(path, 64, 64, {0, 0, 0});
-  std::string bytes = readFile(path);
-  auto put = [&](std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-      bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
-    }
-  };
-  put(16, width);
-  put(20, height);
-  std::uint32_t crc = 0xffffffffu;
-  for (std::size_t i = 12; i < 29; ++i) {
-    crc ^= static_cast<unsigned char>(bytes[i]);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-  }
-  put(29, crc ^ 0xffffffffu);
-  writeFile(path, bytes);
-}
-
 TEST_F(HostileRun, HostilePicturesGiveNoticesAndTheRunGoesOn) {
   writeTestJpeg("in/cut.jpg", gradientPixels(300, 200));
   truncateFile("in/cut.jpg", readFile("in/cut.jpg").size() / 2);
@@ -322,7 +300,7 @@ TEST_F(HostileRun, HostilePicturesGiveNoticesAndTheRunGoesOn) {
   }
   writeFile("in/corrupt.jpg", corrupt);
   writeFile("in/corrupt.gif", "GIF89a\xff\xff\xff\xff" + std::string(100, '\xff'));
-  writeBombPng("in/bomb.png", 50000, 50000);
+  writePngClaimingSize("in/bomb.png", 50000, 50000);
   TestGif frames{64, 48, {}, {}};
   for (int i = 0; i < 256; ++i) {
     frames.palette.push_back({static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(255 - i)});

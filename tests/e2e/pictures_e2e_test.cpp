@@ -3,7 +3,6 @@
 // give them, broken pictures that are reported while the run goes on, and the feed's picture
 // HTML as a golden file.
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,27 +34,6 @@ std::vector<std::string> filesUnder(const std::string& folder) {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-// A PNG that is valid up to its header, which claims 100000 x 100000 pixels.
-std::string hugePngHeader() {
-  auto crc32 = [](const std::string& bytes) {
-    std::uint32_t crc = 0xffffffffu;
-    for (const char c : bytes) {
-      crc ^= static_cast<std::uint8_t>(c);
-      for (int bit = 0; bit < 8; ++bit) {
-        crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-      }
-    }
-    return crc ^ 0xffffffffu;
-  };
-  auto bigEndian = [](std::uint32_t value) {
-    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16),
-                       static_cast<char>(value >> 8), static_cast<char>(value)};
-  };
-  const std::string chunk = "IHDR" + bigEndian(100000) + bigEndian(100000) +
-                            std::string{8, 2, 0, 0, 0};  // 8-bit RGB, no interlace
-  return "\x89PNG\r\n\x1a\n" + bigEndian(13) + chunk + bigEndian(crc32(chunk));
 }
 
 class PicturesRun : public ::testing::Test {
@@ -187,7 +165,7 @@ TEST_F(PicturesRun, BrokenPicturesAreReportedAndTheRunGoesOn) {
   truncateFile("in/truncated.jpg", whole.size() / 2);
   writeFile("in/empty.jpg", "");
   writeFile("in/text.jpg", "this is not a picture at all\r\n");
-  writeFile("in/huge.png", hugePngHeader());
+  writePngClaimingSize("in/huge.png", 100000, 100000);
   writeFile("diary.txt",
             dumpOf({{"2008/04/25 14:05",
                      "Broken",

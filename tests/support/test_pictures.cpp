@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #include "support/temp_dir.h"
 
@@ -149,6 +150,24 @@ bool putGifFrame(GifFileType* gif, const TestGifFrame& frame) {
   return true;
 }
 
+// The checksum of a PNG chunk (CRC-32 as zlib computes it) over its type and data.
+std::uint32_t pngChunkCrc(std::string_view bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (const char c : bytes) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) {
+      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+  }
+  return crc ^ 0xffffffffu;
+}
+
+void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (std::size_t i = 0; i < 4; ++i) {
+    bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  }
+}
+
 }  // namespace
 
 TestPixels solidPixels(int width, int height, TestColour colour) {
@@ -258,6 +277,20 @@ void writePalettePng(const std::string& path, int width, int height, TestColour 
   const std::vector<png_byte> transparency = {0, 255};
   writePng(path, width, height, 8, PNG_COLOR_TYPE_PALETTE, indices, width, false, 0, palette,
            transparency);
+}
+
+void writePngClaimingSize(const std::string& path, std::uint32_t width, std::uint32_t height) {
+  writeTestPng(path, 64, 64, {0, 0, 0});
+  std::string bytes = readFile(path);
+  // After the 8-byte signature: the header chunk's length (4), its type "IHDR" (4), width (4),
+  // height (4) and 5 more bytes of data, then its checksum over type and data.
+  constexpr std::size_t kType = 12;
+  constexpr std::size_t kChecksum = kType + 4 + 13;
+  putBigEndian(bytes, kType + 4, width);
+  putBigEndian(bytes, kType + 8, height);
+  putBigEndian(bytes, kChecksum,
+               pngChunkCrc(std::string_view(bytes).substr(kType, kChecksum - kType)));
+  writeFile(path, bytes);
 }
 
 void writeTestGif(const std::string& path, const TestGif& picture) {

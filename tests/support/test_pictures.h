@@ -59,6 +59,10 @@ void writeAlphaPng(const std::string& path, int width, int height, TestColour co
 // palette entry (black under its transparency).
 void writePalettePng(const std::string& path, int width, int height, TestColour colour);
 
+// A small valid PNG whose header claims `width` x `height` pixels instead, with the header's
+// checksum made to fit, so that nothing but the claimed size can make a reader refuse it.
+void writePngClaimingSize(const std::string& path, std::uint32_t width, std::uint32_t height);
+
 // A GIF as the format stores it: a logical screen, a global palette, and frames that each
 // cover a rectangle of the screen with palette indices.
 struct TestGifFrame {
