@@ -106,36 +106,37 @@ TEST_F(PicturesRun, CopiesThumbnailsAndFeedOfEveryKindOfPicture) {
                                                               "2008/05/t-numbered-3.jpg"}));
 
   const struct {
-    std::string source, copy;
-    PictureSize thumbnail;
+    std::string source, copy, thumbnail;
+    PictureSize size;
   } expected[] = {
-      {"zoo.jpg", "2008/04/my-day-at-the-zoo-1.jpg", {80, 60}},
-      {"seal-p.png", "2008/04/my-day-at-the-zoo-3.png", {60, 80}},
-      {"map-g.gif", "2008/04/my-day-at-the-zoo-4.gif", {80, 26}},
-      {"grey.jpg", "2008/04/my-day-at-the-zoo1-1.jpg", {80, 1}},
-      {"palette.png", "2008/04/my-day1-1.png", {26, 80}},
-      {"photo.final.jpg", "2008/04/my-day1-2.final", {80, 60}},
-      {"cmyk.jpg", "2008/05/my-day-at-the-zoo-1.jpg", {80, 60}},
-      {"deep.png", "2008/05/numbered-1.png", {80, 53}},
-      {"anim.gif", "2008/05/numbered-2.gif", {80, 60}},
-      {"disguised.jpg", "2008/05/numbered-3.jpg", {60, 80}},
-      {"zoo.jpg", "2008/05/lost-1.jpg", {80, 60}},
+      {"zoo.jpg", "2008/04/my-day-at-the-zoo-1.jpg", "2008/04/t-my-day-at-the-zoo-1.jpg", {80, 60}},
+      {"seal-p.png",
+       "2008/04/my-day-at-the-zoo-3.png",
+       "2008/04/t-my-day-at-the-zoo-3.jpg",
+       {60, 80}},
+      {"map-g.gif",
+       "2008/04/my-day-at-the-zoo-4.gif",
+       "2008/04/t-my-day-at-the-zoo-4.jpg",
+       {80, 26}},
+      {"grey.jpg",
+       "2008/04/my-day-at-the-zoo1-1.jpg",
+       "2008/04/t-my-day-at-the-zoo1-1.jpg",
+       {80, 1}},
+      {"palette.png", "2008/04/my-day1-1.png", "2008/04/t-my-day1-1.jpg", {26, 80}},
+      {"photo.final.jpg", "2008/04/my-day1-2.final", "2008/04/t-my-day1-2.final", {80, 60}},
+      {"cmyk.jpg",
+       "2008/05/my-day-at-the-zoo-1.jpg",
+       "2008/05/t-my-day-at-the-zoo-1.jpg",
+       {80, 60}},
+      {"deep.png", "2008/05/numbered-1.png", "2008/05/t-numbered-1.jpg", {80, 53}},
+      {"anim.gif", "2008/05/numbered-2.gif", "2008/05/t-numbered-2.jpg", {80, 60}},
+      {"disguised.jpg", "2008/05/numbered-3.jpg", "2008/05/t-numbered-3.jpg", {60, 80}},
+      {"zoo.jpg", "2008/05/lost-1.jpg", "2008/05/t-lost-1.jpg", {80, 60}},
   };
   for (const auto& picture : expected) {
     EXPECT_EQ(readFile("pictures/" + picture.copy), readFile("in/" + picture.source))
         << picture.copy;
-    const std::string copyName = std::filesystem::path(picture.copy).filename().string();
-    std::string thumbnailName = "t-" + copyName;
-    for (const char* other : {".png", ".gif"}) {
-      const std::size_t at = thumbnailName.find(other);
-      if (at != std::string::npos) {
-        thumbnailName.replace(at, 4, ".jpg");
-      }
-    }
-    const std::string thumbnail = "pictures/" +
-                                  std::filesystem::path(picture.copy).parent_path().string() + "/" +
-                                  thumbnailName;
-    EXPECT_EQ(jpegSize(thumbnail), picture.thumbnail) << thumbnail;
+    EXPECT_EQ(jpegSize("pictures/" + picture.thumbnail), picture.size) << picture.thumbnail;
   }
 
   expectGolden("feeds/000101010000-1.xml", "pictures-feed-1.xml");
