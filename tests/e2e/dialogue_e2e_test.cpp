@@ -24,9 +24,9 @@ const std::string kImagesPrompt = "Location of incoming image directory --> ";
 
 const std::string kTrap = trapLines(2);
 
-// The incoming folder accepted and its check skipped.
+// The incoming folder accepted, shown with the separator added, and its check skipped.
 std::string skippedCheck(const std::string& dir) {
-  return kImagesPrompt + "OK: " + dir + "\r\nConfirm images? (y/n)\r\n\r\n";
+  return kImagesPrompt + "OK: " + dir + kSep + "\r\nConfirm images? (y/n)\r\n\r\n";
 }
 
 // From the date range question to the start signal, for a blank range and an empty prefix.
@@ -83,7 +83,8 @@ TEST_F(DialogueRun, FolderWithoutPicturesDirectlyInItEndsTheRun) {
   writeFile("pics/sub/a.jpg", "x");
   writeFile("pics/.hidden.png", "x");
   writeFile("pics/notes.txt", "x");
-  for (const char* answer : {"pics", "pics/", "nowhere", "diary.txt"}) {
+  for (const std::string& answer :
+       std::vector<std::string>{"pics", "pics" + kSep, "nowhere", "diary.txt"}) {
     EXPECT_EQ(run({answer}, 1),
               kBanner + kIntake + kImagesPrompt +
                   "Error: That directory does not seem to contain any images!\r\n")
@@ -94,7 +95,7 @@ TEST_F(DialogueRun, FolderWithoutPicturesDirectlyInItEndsTheRun) {
 TEST_F(DialogueRun, FolderOfCapitalPngFilesPasses) {
   writeFile("pics/A.PNG", "x");
   writeFile("pics/B.PNG", "x");
-  EXPECT_EQ(run({"pics", "n"}, 2), kBanner + kIntake + skippedCheck("pics/") +
+  EXPECT_EQ(run({"pics", "n"}, 2), kBanner + kIntake + skippedCheck("pics") +
                                        "Output directory for RSS files -->" + kTrap);
 }
 
@@ -102,23 +103,21 @@ TEST_F(DialogueRun, ConfirmedCheckReportsMissingPicturesInTheWorkingFolder) {
   writeFile("pics/a.jpg", "x");
   writeFile("pics/C.jpg", "x");  // the name is looked up byte for byte: c.jpg is missing
   writeFile("failedimages.txt", "an older report, longer than the new one will be");
-  EXPECT_EQ(run({"pics/", "Y"}, 2), kBanner + kIntake + kImagesPrompt +
-                                        "OK: pics/\r\n"
-                                        "Confirm images? (y/n)\r\n"
-                                        "Images found: 2\r\n"
-                                        "Missing images: 2\r\n"
-                                        "Written to failedimages.txt\r\n"
-                                        "\r\n"
-                                        "Output directory for RSS files -->" +
-                                        kTrap);
-  EXPECT_EQ(readFile("failedimages.txt"),
-            "First 2008/04/25 14:05 [1]\r\n"
-            "pics/b.jpg\r\n"
-            "\r\n"
-            "Second 2008/04/26 09:00 [2]\r\n"
-            "pics/c.jpg\r\n"
-            "\r\n"
-            "\r\n");
+  const std::string pics = "pics" + kSep;
+  EXPECT_EQ(run({pics, "Y"}, 2), kBanner + kIntake + kImagesPrompt + "OK: " + pics + "\r\n" +
+                                     "Confirm images? (y/n)\r\n"
+                                     "Images found: 2\r\n"
+                                     "Missing images: 2\r\n"
+                                     "Written to failedimages.txt\r\n"
+                                     "\r\n"
+                                     "Output directory for RSS files -->" +
+                                     kTrap);
+  EXPECT_EQ(readFile("failedimages.txt"), "First 2008/04/25 14:05 [1]\r\n" + pics + "b.jpg\r\n" +
+                                              "\r\n"
+                                              "Second 2008/04/26 09:00 [2]\r\n" +
+                                              pics + "c.jpg\r\n" +
+                                              "\r\n"
+                                              "\r\n");
 }
 
 TEST_F(DialogueRun, ConfirmedCheckWithNothingMissingLeavesAnOldReportAlone) {
@@ -126,8 +125,7 @@ TEST_F(DialogueRun, ConfirmedCheckWithNothingMissingLeavesAnOldReportAlone) {
     writeFile(name, "x");
   }
   writeFile("failedimages.txt", "old");
-  EXPECT_EQ(run({"pics", "y"}, 2), kBanner + kIntake + kImagesPrompt +
-                                       "OK: pics/\r\n"
+  EXPECT_EQ(run({"pics", "y"}, 2), kBanner + kIntake + kImagesPrompt + "OK: pics" + kSep + "\r\n" +
                                        "Confirm images? (y/n)\r\n"
                                        "Images found: 4\r\n"
                                        "\r\n"
@@ -140,7 +138,7 @@ TEST_F(DialogueRun, AnyOtherKeySkipsTheCheck) {
   writeFile("pics/a.jpg", "x");
   writeFile("failedimages.txt", "old");
   for (const char* key : {"n", "", "x", "\x1b[A"}) {
-    EXPECT_EQ(run({"pics", key}, 2), kBanner + kIntake + skippedCheck("pics/") +
+    EXPECT_EQ(run({"pics", key}, 2), kBanner + kIntake + skippedCheck("pics") +
                                          "Output directory for RSS files -->" + kTrap)
         << "key \"" << key << '"';
   }
@@ -153,10 +151,11 @@ TEST_F(DialogueRun, OutputFolderIsShownWithoutOneTrailingSeparator) {
   struct Case {
     std::string answer, shown;
   };
-  const Case cases[] = {{"feeds", "feeds"}, {"feeds/", "feeds"}, {"feeds//", "feeds/"}};
+  const Case cases[] = {
+      {"feeds", "feeds"}, {"feeds" + kSep, "feeds"}, {"feeds" + kSep + kSep, "feeds" + kSep}};
   for (const Case& c : cases) {
     EXPECT_EQ(run({"pics", "n", c.answer, c.answer}, 2),
-              kBanner + kIntake + skippedCheck("pics/") + "Output directory for RSS files -->OK: " +
+              kBanner + kIntake + skippedCheck("pics") + "Output directory for RSS files -->OK: " +
                   c.shown + "\r\n\r\nOutput directory for image files -->OK: " + c.shown +
                   "\r\n\r\n" + "Enter date range to include (blank for all)\r\n" +
                   "Expected format: \"YYYY/MM/DD HH:MM - YYYY/MM/DD HH:MM\"\r\n-->" + kTrap)
@@ -167,13 +166,14 @@ TEST_F(DialogueRun, OutputFolderIsShownWithoutOneTrailingSeparator) {
 TEST_F(DialogueRun, MissingOutputFolderEndsTheRun) {
   writeFile("pics/a.jpg", "x");
   const std::string feedsAccepted = "Output directory for RSS files -->OK: feeds\r\n\r\n";
-  for (const char* answer : {"", "/", "diary.txt", "nowhere", "nowhere/"}) {
+  for (const std::string& answer :
+       std::vector<std::string>{"", kSep, "diary.txt", "nowhere", "nowhere" + kSep}) {
     EXPECT_EQ(run({"pics", "n", answer, "out"}, 1),
-              kBanner + kIntake + skippedCheck("pics/") + "Output directory for RSS files -->" +
+              kBanner + kIntake + skippedCheck("pics") + "Output directory for RSS files -->" +
                   "Error: Output directory does not exist\r\n")
         << "answer \"" << answer << '"';
     EXPECT_EQ(run({"pics", "n", "feeds", answer}, 1),
-              kBanner + kIntake + skippedCheck("pics/") + feedsAccepted +
+              kBanner + kIntake + skippedCheck("pics") + feedsAccepted +
                   "Output directory for image files -->" +
                   "Error: Output directory does not exist\r\n")
         << "answer \"" << answer << '"';
@@ -193,7 +193,7 @@ TEST_F(DialogueRun, ThumbnailSizeOutsideOneToAThousandIsAnnounced) {
                         {"1000", ""}};
   for (const Case& c : cases) {
     EXPECT_EQ(run({"pics", "n", "feeds", "out", "", "", c.answer, "", "", "", "", "", ""}, 2),
-              kBanner + kIntake + skippedCheck("pics/") +
+              kBanner + kIntake + skippedCheck("pics") +
                   "Output directory for RSS files -->OK: feeds\r\n\r\n"
                   "Output directory for image files -->OK: out\r\n\r\n" +
                   settingsAfterFolders(c.lines, kAllNo) + kTrap)
@@ -228,9 +228,9 @@ TEST_F(DialogueRun, OnlyYesOrNoInEitherCaseChangesASwitch) {
       {{"", "", "", "", "", "y"}, kAllNo},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> answers = {"pics", "n", "feeds/", "out/", "", "", "80"};
+    std::vector<std::string> answers = {"pics", "n", "feeds" + kSep, "out" + kSep, "", "", "80"};
     answers.insert(answers.end(), c.keys.begin(), c.keys.end());
-    EXPECT_EQ(run(answers, 2), kBanner + kIntake + skippedCheck("pics/") +
+    EXPECT_EQ(run(answers, 2), kBanner + kIntake + skippedCheck("pics") +
                                    "Output directory for RSS files -->OK: feeds\r\n\r\n"
                                    "Output directory for image files -->OK: out\r\n\r\n" +
                                    settingsAfterFolders("", c.lines) + kTrap);

@@ -74,7 +74,7 @@ TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
                                  {"2008/04/26 09:00", "Two", {}, "b\r\n"}}));
   const ProgramRun run = runJotfeed(answersFor("2009"));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(afterStartSignal(run.output), "\r\nComplete!\r\nWrote to feeds/200901010000-*.xml\r\n");
+  EXPECT_EQ(afterStartSignal(run.output), "\r\n" + completeLines("feeds/200901010000-*.xml"));
   EXPECT_EQ(readFile("feeds/200901010000-1.xml"),
             "<?xml version=\"1.0\"?>\r\n"
             "<rss version=\"2.0\">\r\n"
@@ -122,7 +122,8 @@ TEST_F(FeedRollover, FullFilesAreFollowedByTheNextNumber) {
             "Processing: Big 6 [2008/01/06 10:00]\r\n"
             "******3\r\n"
             "Processing: Big 7 [2008/01/07 10:00]\r\n"
-            "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n");
+            "\r\n" +
+                completeLines("feeds/000101010000-*.xml"));
 
   const std::string secondHeader =
       "<?xml version=\"1.0\"?>\r\n"

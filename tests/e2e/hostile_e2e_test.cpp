@@ -110,9 +110,9 @@ TEST_F(HostileRun, DumpsOfEveryShapeEndInTheirMessage) {
        2, trapLines(1)},
       {"lines ending in CR alone",
        "ENTRY    1" + kDashes + "\rDate: 2008/04/25 14:05\rTitle: t\r\rx\r" + "ENDOFILE" + kDashes,
-       0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
+       0, completeLines("feeds/000101010000-*.xml")},
       {"mixed line ends", good + "a\nb\rc\r\n\r\r\n" + kDumpEnd, 0,
-       "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
+       completeLines("feeds/000101010000-*.xml")},
       {"data ending inside an entry", good + entry(7, "d", "t"), 2, trapLines(7)},
       {"Ctrl-Z before the end marker", good + "\x1a" + kDumpEnd, 2, trapLines(2)},
       {"nothing but bytes", everyByte(0, "\r"), 2, trapLines(0)},
@@ -137,7 +137,7 @@ TEST_F(HostileRun, MegabyteLinesAndEveryByteValueGiveAPrintableFeed) {
                              kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
-  EXPECT_THAT(result.output, EndsWith("Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"));
+  EXPECT_THAT(result.output, EndsWith(completeLines("feeds/000101010000-*.xml")));
   EXPECT_TRUE(isFeedText(readFile(kFeed)));
   // The title's letters and digits, lower-cased and cut at 40, name the pictures.
   EXPECT_TRUE(fileExists("pictures/2008/04/0123456789abcdefghijklmnopqrstuvwxyzabcd-1.jpg"));
@@ -181,7 +181,7 @@ TEST_F(HostileRun, PathAnswersHoldingByteZeroNameNothing) {
   const Case cases[] = {
       {0, "diary.txt" + nul, "Error: File not found!\r\n"},
       {0, nul + "diary.txt", "Error: File not found!\r\n"},
-      {1, "in" + nul + "/", "Error: That directory does not seem to contain any images!\r\n"},
+      {1, "in" + nul + kSep, "Error: That directory does not seem to contain any images!\r\n"},
       {3, "feeds" + nul, "Error: Output directory does not exist\r\n"},
       {4, "pictures" + nul + "x", "Error: Output directory does not exist\r\n"},
   };
@@ -217,19 +217,12 @@ TEST_F(HostileRun, PictureNamesThatPointElsewhereAreMissing) {
   writeFile("diary.txt", entry(1, "2008/04/25 14:05", "Far", list) + kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output;
-  EXPECT_THAT(result.output, HasSubstr("Processing: Far [2008/04/25 14:05]\r\n"
-                                       "Error (404) on: in/..\r\n"
-                                       "Error (404) on: in/.\r\n"
-                                       "Error (404) on: in/\r\n"
-                                       "Error (404) on: in/a\\b.jpg\r\n"
-                                       "Error (404) on: in/" +
-                                       longName +
-                                       ".jpg\r\n"
-                                       "Error (404) on: in/ a.jpg\r\n"
-                                       "Error (404) on: in/..\r\n"
-                                       "Error (404) on: in/\r\n"
-                                       "Error (404) on: in/\r\n"
-                                       "\r\nComplete!"));
+  const std::string notFound = "Error (404) on: in" + kSep;
+  EXPECT_THAT(result.output,
+              HasSubstr("Processing: Far [2008/04/25 14:05]\r\n" + notFound + "..\r\n" + notFound +
+                        ".\r\n" + notFound + "\r\n" + notFound + "a\\b.jpg\r\n" + notFound +
+                        longName + ".jpg\r\n" + notFound + " a.jpg\r\n" + notFound + "..\r\n" +
+                        notFound + "\r\n" + notFound + "\r\n" + "\r\nComplete!"));
   // The only picture copied is in/a.jpg, named by the item that runs on past it.
   EXPECT_TRUE(fileExists("pictures/2008/04/far-8.jpg"));
 }
@@ -247,8 +240,9 @@ TEST_F(HostileRun, PictureListOfAMegabyteIsWalkedOnce) {
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
   std::size_t missing = 0;
-  for (std::size_t at = result.output.find("Error (404) on: in/\r\n"); at != std::string::npos;
-       at = result.output.find("Error (404) on: in/\r\n", at + 1)) {
+  const std::string notFound = "Error (404) on: in" + kSep + "\r\n";
+  for (std::size_t at = result.output.find(notFound); at != std::string::npos;
+       at = result.output.find(notFound, at + 1)) {
     ++missing;
   }
   EXPECT_EQ(missing, std::size_t{kItems});
@@ -327,7 +321,8 @@ TEST_F(HostileRun, HostilePicturesGiveNoticesAndTheRunGoesOn) {
   writeFile("diary.txt", entry(1, "2008/04/25 14:05", "Bad", list) + kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output;
-  const std::string notice = "Error: Could not generate thumb for pictures/2008/04/bad-";
+  const std::string notice =
+      printedPaths("Error: Could not generate thumb for pictures/2008/04/bad-");
   EXPECT_THAT(result.output,
               HasSubstr("Processing: Bad [2008/04/25 14:05]\r\n" + notice + "1.jpg\r\n" + notice +
                         "2.png\r\n" + notice + "3.gif\r\n" + notice + "4.jpg\r\n" + notice +
@@ -367,10 +362,10 @@ TEST_F(HostileRun, WritesThatFailEndInTheTrapAndKeepWhatWasWritten) {
        entry(1, "1/../../x", "One", kPictureSite + "a.jpg") + kDumpEnd, 0, "", 2, trapLines(1)},
       {"folder where the copy goes",
        entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd, 0,
-       "pictures/2008/04/one-1.jpg", 0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
+       "pictures/2008/04/one-1.jpg", 0, completeLines("feeds/000101010000-*.xml")},
       {"folder where the thumbnail goes",
        entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd, 0,
-       "pictures/2008/04/t-one-1.jpg", 0, "Complete!\r\nWrote to feeds/000101010000-*.xml\r\n"},
+       "pictures/2008/04/t-one-1.jpg", 0, completeLines("feeds/000101010000-*.xml")},
   };
   for (const Case& c : cases) {
     TempDir inner;
@@ -406,7 +401,8 @@ TEST_F(HostileRun, ThumbnailThatCannotBeWrittenWholeLeavesNoFile) {
   const ProgramRun result = run(answers({{7, "1000"}}), 4000);
   ASSERT_EQ(result.exitStatus, 0) << result.output;
   EXPECT_THAT(result.output,
-              HasSubstr("Error: Could not generate thumb for pictures/2008/04/thumb-1.png\r\n"));
+              HasSubstr(printedPaths(
+                  "Error: Could not generate thumb for pictures/2008/04/thumb-1.png\r\n")));
   EXPECT_TRUE(fileExists("pictures/2008/04/thumb-1.png"));
   EXPECT_FALSE(fileExists("pictures/2008/04/t-thumb-1.jpg"));
 }

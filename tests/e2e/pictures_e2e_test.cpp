@@ -29,7 +29,7 @@ std::vector<std::string> filesUnder(const std::string& folder) {
   std::vector<std::string> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
     if (item.is_regular_file()) {
-      files.push_back(std::filesystem::relative(item.path(), folder).string());
+      files.push_back(std::filesystem::relative(item.path(), folder).generic_string());
     }
   }
   std::sort(files.begin(), files.end());
@@ -175,12 +175,13 @@ TEST_F(PicturesRun, BrokenPicturesAreReportedAndTheRunGoesOn) {
   const ProgramRun run = runJotfeed(answersFor("80"));
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(afterStartSignal(run.output),
-            "Processing: Broken [2008/04/25 14:05]\r\n"
-            "Error: Could not generate thumb for pictures/2008/04/broken-1.jpg\r\n"
-            "Error: Could not generate thumb for pictures/2008/04/broken-2.jpg\r\n"
-            "Error: Could not generate thumb for pictures/2008/04/broken-3.jpg\r\n"
-            "Error: Could not generate thumb for pictures/2008/04/broken-4.png\r\n"
-            "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n");
+            "Processing: Broken [2008/04/25 14:05]\r\n" +
+                printedPaths("Error: Could not generate thumb for pictures/2008/04/broken-1.jpg\r\n"
+                             "Error: Could not generate thumb for pictures/2008/04/broken-2.jpg\r\n"
+                             "Error: Could not generate thumb for pictures/2008/04/broken-3.jpg\r\n"
+                             "Error: Could not generate thumb for pictures/2008/04/broken-4.png\r\n"
+                             "\r\n") +
+                completeLines("feeds/000101010000-*.xml"));
   // The copies stay; no thumbnail, not even an empty one, is left for a broken picture.
   EXPECT_EQ(filesUnder("pictures"),
             (std::vector<std::string>{"2008/04/broken-1.jpg", "2008/04/broken-2.jpg",

@@ -50,14 +50,18 @@ std::string afterStartSignal(const std::string& output) {
                                  : output.substr(at + signal.size());
 }
 
-std::string printedPath(std::string_view path) {
-  std::string printed(path);
+std::string printedPaths(std::string_view text) {
+  std::string printed(text);
   for (char& c : printed) {
     if (c == '/') {
       c = kPathSeparator;
     }
   }
   return printed;
+}
+
+std::string completeLines(std::string_view feeds) {
+  return "Complete!\r\nWrote to " + printedPaths(feeds) + "\r\n";
 }
 
 }  // namespace jotfeed

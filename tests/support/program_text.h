@@ -60,7 +60,12 @@ std::string afterStartSignal(const std::string& output);
 // answers.
 inline const std::string kSep(1, kPathSeparator);
 
-// `path`, written with "/" between folder names, as the program prints it.
-std::string printedPath(std::string_view path);
+// `text` with every "/" turned into that separator: for paths written with "/" between folder
+// names, and for lines whose only "/" are such separators.
+std::string printedPaths(std::string_view text);
+
+// The last lines of a run that wrote its feeds: `feeds` is the name of the feed files in their
+// folder, written with "/" as printedPaths takes it and "*" for the file's number.
+std::string completeLines(std::string_view feeds);
 
 }  // namespace jotfeed
