@@ -41,3 +41,17 @@ fuzz-run: fuzz
 
 clean:
 	rm -rf build
+
+# Installing: make install [PREFIX=/usr/local] [DESTDIR=...]. It builds only the program, not
+# the tests.
+.PHONY: install program
+
+PREFIX ?= /usr/local
+
+program: deps
+	@cmake --preset release >/dev/null
+	@cmake --build --preset release --target jotfeed -j $(JOBS)
+
+# The program in $(PREFIX)/bin and its manual page in $(PREFIX)/share/man/man1, below DESTDIR.
+install: program
+	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
