@@ -42,9 +42,9 @@ fuzz-run: fuzz
 clean:
 	rm -rf build
 
-# Installing: make install [PREFIX=/usr/local] [DESTDIR=...]. It builds only the program, not
-# the tests.
-.PHONY: install program
+# Installing and packaging: make install [PREFIX=/usr/local] [DESTDIR=...], make package. Each
+# builds only the program, not the tests.
+.PHONY: install package program
 
 PREFIX ?= /usr/local
 
@@ -55,3 +55,8 @@ program: deps
 # The program in $(PREFIX)/bin and its manual page in $(PREFIX)/share/man/man1, below DESTDIR.
 install: program
 	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# The Debian package build/release/packages/jotfeed_<version>_<architecture>.deb.
+package: program
+	@scripts/install-deps package
+	@cd build/release && cpack
