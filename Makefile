@@ -42,11 +42,12 @@ fuzz-run: fuzz
 clean:
 	rm -rf build
 
-# Installing and packaging: make install [PREFIX=/usr/local] [DESTDIR=...], make package. Each
-# builds only the program, not the tests.
-.PHONY: install package program
+# Installing and packaging: make install [PREFIX=/usr/local] [DESTDIR=...], make package,
+# make package-windows. Each builds only the program, not the tests.
+.PHONY: install package package-windows program
 
 PREFIX ?= /usr/local
+WINDOWS_EXE ?= build/windows/jotfeed.exe
 
 program: deps
 	@cmake --preset release >/dev/null
@@ -60,3 +61,8 @@ install: program
 package: program
 	@scripts/install-deps package
 	@cd build/release && cpack
+
+# build/release/packages/jotfeed-<version>-win64.zip from the Windows program $(WINDOWS_EXE).
+package-windows: deps
+	@cmake --preset release >/dev/null
+	@cmake -DEXE="$(abspath $(WINDOWS_EXE))" -P build/release/windows_zip.cmake
