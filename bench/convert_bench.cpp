@@ -15,10 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/run_settings.h"
 #include "convert/audience_rules.h"
 #include "convert/markup_codes.h"
 #include "convert/text_cleaning.h"
-#include "driver/run_settings.h"
 #include "platform/memory.h"
 
 namespace jotfeed {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "intake/date_stamp.h"
 #include "intake/diary_dump.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_settings.h"
 #include "convert/audience_rules.h"
 #include "convert/markup_codes.h"
 #include "convert/text_cleaning.h"
-#include "driver/run_settings.h"
 #include "fuzz_check.h"
 #include "images/entry_pictures.h"
 

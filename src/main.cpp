@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/run_errors.h"
 #include "driver/run_conversion.h"
-#include "driver/run_errors.h"
 #include "images/codec_image_library.h"
 #include "platform/memory.h"
 #include "platform/posix_console.h"

@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "driver/run_errors.h"
-#include "driver/run_settings.h"
+#include "base/run_errors.h"
+#include "base/run_settings.h"
 #include "driver/settings_dialog.h"
 #include "feed/feed_writer.h"
 #include "images/incoming_images.h"

@@ -1,6 +1,6 @@
 #include "driver/settings_dialog.h"
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "intake/date_stamp.h"
 #include "platform/file_system.h"
 #include "text/text.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
 #include "intake/diary_entry.h"
 #include "platform/console.h"
 

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/run_settings.h"
+#include "base/run_settings.h"
 #include "images/image_library.h"
 #include "intake/diary_entry.h"
 #include "platform/console.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "support/check_feed.h"
 #include "support/fake_image_library.h"
 #include "support/scripted_console.h"

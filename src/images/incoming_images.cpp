@@ -1,6 +1,6 @@
 #include "images/incoming_images.h"
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "platform/file_system.h"
 #include "text/text.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "images/incoming_images.h"
 #include "images/thumbnail.h"
 #include "platform/file_system.h"

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "support/fake_image_library.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
 #include "text/text.h"

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 
 namespace jotfeed {
 

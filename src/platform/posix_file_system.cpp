@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "platform/file_system.h"
 
 namespace jotfeed {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 

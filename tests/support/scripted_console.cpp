@@ -1,6 +1,6 @@
 #include "support/scripted_console.h"
 
-#include "driver/run_errors.h"
+#include "base/run_errors.h"
 
 namespace jotfeed {
 
