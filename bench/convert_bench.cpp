@@ -61,11 +61,7 @@ std::string makeBody(std::size_t size, bool distinct) {
 
 RunSettings includeEverything() {
   RunSettings settings;
-  settings.includeBlist1 = true;
-  settings.includeBlist2 = true;
-  settings.includeOkuOnly = true;
-  settings.includeAdultYouth = true;
-  settings.includeUserDirectives = true;
+  settings.audience = {true, true, true, true, true};
   settings.stripLinks = true;
   return settings;
 }
@@ -75,7 +71,7 @@ const EntryPictures kPictures{{"river-1.jpg", "river-2.jpg", "404", "river-4.png
 
 // The steps in the feed writer's order; the title goes through stripTags and escapeXml.
 std::string convertEntry(const std::string& body, const RunSettings& settings) {
-  const AudienceResult audience = applyAudienceRules(body, settings);
+  const AudienceResult audience = applyAudienceRules(body, settings.audience);
   std::string text = absolutizeLinks(audience.body);
   text = replaceForumLinks(text);
   if (settings.stripLinks) {
@@ -112,8 +108,9 @@ void runStep(benchmark::State& state, bool distinct, Step step) {
 
 void BM_AudienceRules(benchmark::State& state, bool distinct) {
   const RunSettings settings = includeEverything();
-  runStep(state, distinct,
-          [&](const std::string& body) { return applyAudienceRules(body, settings).body; });
+  runStep(state, distinct, [&](const std::string& body) {
+    return applyAudienceRules(body, settings.audience).body;
+  });
 }
 void BM_AnchorScans(benchmark::State& state, bool distinct) {
   runStep(state, distinct, [](const std::string& body) {

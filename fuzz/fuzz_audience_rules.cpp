@@ -14,15 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) {
     return 0;
   }
-  RunSettings settings;
-  settings.includeBlist1 = (data[0] & 1) != 0;
-  settings.includeBlist2 = (data[0] & 2) != 0;
-  settings.includeOkuOnly = (data[0] & 4) != 0;
-  settings.includeAdultYouth = (data[0] & 8) != 0;
-  settings.includeUserDirectives = (data[0] & 16) != 0;
+  AudienceSwitches switches;
+  switches.includeBlist1 = (data[0] & 1) != 0;
+  switches.includeBlist2 = (data[0] & 2) != 0;
+  switches.includeOkuOnly = (data[0] & 4) != 0;
+  switches.includeAdultYouth = (data[0] & 8) != 0;
+  switches.includeUserDirectives = (data[0] & 16) != 0;
   const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
-  const AudienceResult result = applyAudienceRules(body, settings);
-  const AudienceResult expected = literal::applyAudienceRules(body, settings);
+  const AudienceResult result = applyAudienceRules(body, switches);
+  const AudienceResult expected = literal::applyAudienceRules(body, switches);
   requireThat(result.keep == expected.keep);
   if (result.keep) {
     requireThat(result.body == expected.body);

@@ -32,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   jotfeed::RunSettings settings;
-  settings.includeBlist1 = (data[0] & 1) != 0;
-  settings.includeBlist2 = (data[0] & 2) != 0;
-  settings.includeOkuOnly = (data[0] & 4) != 0;
-  settings.includeAdultYouth = (data[0] & 8) != 0;
-  settings.includeUserDirectives = (data[0] & 16) != 0;
+  settings.audience.includeBlist1 = (data[0] & 1) != 0;
+  settings.audience.includeBlist2 = (data[0] & 2) != 0;
+  settings.audience.includeOkuOnly = (data[0] & 4) != 0;
+  settings.audience.includeAdultYouth = (data[0] & 8) != 0;
+  settings.audience.includeUserDirectives = (data[0] & 16) != 0;
   settings.stripLinks = (data[0] & 32) != 0;
   const std::size_t pictureCount = data[1] & 63;
   std::string_view input(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   jotfeed::requireThat(jotfeed::isPrintableAscii(jotfeed::escapeXml(jotfeed::stripTags(title))));
 
-  const jotfeed::AudienceResult audience = jotfeed::applyAudienceRules(body, settings);
+  const jotfeed::AudienceResult audience = jotfeed::applyAudienceRules(body, settings.audience);
   if (!audience.keep) {
     return 0;
   }

@@ -28,12 +28,12 @@ bool hasAnyOf(std::string_view body, const std::array<std::string_view, 2>& trig
 
 }  // namespace
 
-AudienceResult applyAudienceRules(std::string_view body, const RunSettings& settings) {
+AudienceResult applyAudienceRules(std::string_view body, const AudienceSwitches& switches) {
   const MarkerRule rules[] = {
-      {settings.includeBlist1, {"**BLIST1**"}, {"**BLIST1**", "**BLIST1END**"}},
-      {settings.includeBlist2, {"**BLIST2**"}, {"**BLIST2**", "**BLIST2END**"}},
-      {settings.includeOkuOnly, {"**OKUONLY**"}, {"**OKUONLY**"}},
-      {settings.includeAdultYouth, {"**ADULT**", "**YOUTH**"}, {"**ADULT**", "**YOUTH**"}},
+      {switches.includeBlist1, {"**BLIST1**"}, {"**BLIST1**", "**BLIST1END**"}},
+      {switches.includeBlist2, {"**BLIST2**"}, {"**BLIST2**", "**BLIST2END**"}},
+      {switches.includeOkuOnly, {"**OKUONLY**"}, {"**OKUONLY**"}},
+      {switches.includeAdultYouth, {"**ADULT**", "**YOUTH**"}, {"**ADULT**", "**YOUTH**"}},
   };
   AudienceResult result;
   result.body = std::string(body);
@@ -53,7 +53,7 @@ AudienceResult applyAudienceRules(std::string_view body, const RunSettings& sett
   if (!containsText(result.body, "**USER")) {
     return result;
   }
-  if (!settings.includeUserDirectives) {
+  if (!switches.includeUserDirectives) {
     result.keep = false;
     return result;
   }

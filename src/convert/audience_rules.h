@@ -14,6 +14,6 @@ struct AudienceResult {
   std::string body;  // without the markers; of no use when the entry is left out
 };
 
-AudienceResult applyAudienceRules(std::string_view body, const RunSettings& settings);
+AudienceResult applyAudienceRules(std::string_view body, const AudienceSwitches& switches);
 
 }  // namespace jotfeed

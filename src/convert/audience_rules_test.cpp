@@ -10,45 +10,37 @@
 namespace jotfeed {
 namespace {
 
-RunSettings includeAll() {
-  RunSettings settings;
-  settings.includeBlist1 = true;
-  settings.includeBlist2 = true;
-  settings.includeOkuOnly = true;
-  settings.includeAdultYouth = true;
-  settings.includeUserDirectives = true;
-  return settings;
-}
+constexpr AudienceSwitches kIncludeAll{true, true, true, true, true};
 
 TEST(ApplyAudienceRules, RemovesTheMarkersOfIncludedKinds) {
   const AudienceResult result =
-      applyAudienceRules("**BLIST1**secret**BLIST1END** **OKUONLY****ADULT**x", includeAll());
+      applyAudienceRules("**BLIST1**secret**BLIST1END** **OKUONLY****ADULT**x", kIncludeAll);
   EXPECT_TRUE(result.keep);
   EXPECT_EQ(result.body, "secret x");
   // Each marker is removed in one left-to-right pass; one that the removal joins together stays.
-  EXPECT_EQ(applyAudienceRules("**OKUON**OKUONLY**LY**", includeAll()).body, "**OKUONLY**");
+  EXPECT_EQ(applyAudienceRules("**OKUON**OKUONLY**LY**", kIncludeAll).body, "**OKUONLY**");
 }
 
 TEST(ApplyAudienceRules, LeavesOutAnEntryWithAKindNotIncluded) {
   struct Case {
     std::string_view body;
-    bool RunSettings::*excluded;
+    bool AudienceSwitches::*excluded;
   };
   const Case cases[] = {
-      {"x**BLIST1**", &RunSettings::includeBlist1},
-      {"**BLIST2**", &RunSettings::includeBlist2},
-      {"**OKUONLY**", &RunSettings::includeOkuOnly},
-      {"**ADULT**", &RunSettings::includeAdultYouth},
-      {"**YOUTH**", &RunSettings::includeAdultYouth},
-      {"**USERx", &RunSettings::includeUserDirectives},
+      {"x**BLIST1**", &AudienceSwitches::includeBlist1},
+      {"**BLIST2**", &AudienceSwitches::includeBlist2},
+      {"**OKUONLY**", &AudienceSwitches::includeOkuOnly},
+      {"**ADULT**", &AudienceSwitches::includeAdultYouth},
+      {"**YOUTH**", &AudienceSwitches::includeAdultYouth},
+      {"**USERx", &AudienceSwitches::includeUserDirectives},
   };
   for (const Case& c : cases) {
-    RunSettings settings = includeAll();
-    settings.*c.excluded = false;
-    EXPECT_FALSE(applyAudienceRules(c.body, settings).keep) << "for \"" << c.body << '"';
+    AudienceSwitches switches = kIncludeAll;
+    switches.*c.excluded = false;
+    EXPECT_FALSE(applyAudienceRules(c.body, switches).keep) << "for \"" << c.body << '"';
   }
   // The end marker alone is no trigger, and lower case is ordinary text.
-  const AudienceResult alone = applyAudienceRules("a**BLIST1END** **blist1**", RunSettings());
+  const AudienceResult alone = applyAudienceRules("a**BLIST1END** **blist1**", AudienceSwitches());
   EXPECT_TRUE(alone.keep);
   EXPECT_EQ(alone.body, "a**BLIST1END** **blist1**");
 }
@@ -67,7 +59,7 @@ TEST(ApplyAudienceRules, RemovesWholeUserDirectives) {
       {"**US**USERx END**ERy END**z", "z"},
   };
   for (const Case& c : cases) {
-    const AudienceResult result = applyAudienceRules(c.body, includeAll());
+    const AudienceResult result = applyAudienceRules(c.body, kIncludeAll);
     EXPECT_TRUE(result.keep);
     EXPECT_EQ(result.body, c.expected) << "for \"" << c.body << '"';
   }
@@ -81,14 +73,14 @@ TEST(ApplyAudienceRules, RandomBodiesMatchTheStepByStepRules) {
   std::mt19937 random(7);
   for (int iteration = 0; iteration < 20000; ++iteration) {
     const std::string body = literal::randomTokens(random, tokens, 30);
-    RunSettings settings;
-    settings.includeBlist1 = random() % 4 != 0;
-    settings.includeBlist2 = random() % 4 != 0;
-    settings.includeOkuOnly = random() % 4 != 0;
-    settings.includeAdultYouth = random() % 4 != 0;
-    settings.includeUserDirectives = random() % 4 != 0;
-    const AudienceResult result = applyAudienceRules(body, settings);
-    const AudienceResult expected = literal::applyAudienceRules(body, settings);
+    AudienceSwitches switches;
+    switches.includeBlist1 = random() % 4 != 0;
+    switches.includeBlist2 = random() % 4 != 0;
+    switches.includeOkuOnly = random() % 4 != 0;
+    switches.includeAdultYouth = random() % 4 != 0;
+    switches.includeUserDirectives = random() % 4 != 0;
+    const AudienceResult result = applyAudienceRules(body, switches);
+    const AudienceResult expected = literal::applyAudienceRules(body, switches);
     ASSERT_EQ(result.keep, expected.keep) << "for \"" << body << '"';
     if (result.keep) {
       ASSERT_EQ(result.body, expected.body) << "for \"" << body << '"';

@@ -19,7 +19,6 @@ namespace {
 struct RunState {
   EntryTable entries;
   int lastEntryNumber = 0;  // the number of the last entry header read from the dump
-  std::string incomingImageDir;
 };
 
 void printBanner(Console& console) {
@@ -48,9 +47,9 @@ int runConversion(Console& console, ImageLibrary& images) {
   try {
     printBanner(console);
     run.entries = readDiaryDump(console, run.lastEntryNumber);
-    run.incomingImageDir = checkIncomingImages(console, run.entries);
-    const RunSettings settings = askRunSettings(console, run.entries);
-    writeFeeds(console, images, run.entries, run.incomingImageDir, settings);
+    const std::string incomingImageDir = checkIncomingImages(console, run.entries);
+    const RunSettings settings = askRunSettings(console, run.entries, incomingImageDir);
+    writeFeeds(console, images, run.entries, settings);
     return kExitNormal;
   } catch (const EarlyEnd& end) {
     try {

@@ -9,8 +9,6 @@ namespace jotfeed {
 
 namespace {
 
-constexpr std::int32_t kDefaultThumbSize = 80;
-
 std::int32_t askThumbSize(Console& console) {
   console.printPrompt("Thumbnail Size (pixels/largest dimension) -->");
   const std::int32_t size = wholeNumber(console.readAnswer());
@@ -23,28 +21,29 @@ std::int32_t askThumbSize(Console& console) {
 
 }  // namespace
 
-RunSettings askRunSettings(Console& console, const EntryTable& entries) {
+RunSettings askRunSettings(Console& console, const EntryTable& entries,
+                           const std::string& incomingImageDir) {
   RunSettings settings;
+  settings.pictures.incomingImageDir = incomingImageDir;
   settings.feedDir = askOutputDir(console, "Output directory for RSS files -->");
-  settings.imageDir = askOutputDir(console, "Output directory for image files -->");
-  const DateRange range = askDateRange(console, entries);
-  settings.rangeStart = range.start;
-  settings.rangeEnd = range.end;
+  settings.pictures.imageDir = askOutputDir(console, "Output directory for image files -->");
+  settings.range = askDateRange(console, entries);
 
   console.printPrompt("Remote Location of images (prefix) -->");
   settings.imagePrefix = console.readAnswer();
   console.printLine("OK: " + settings.imagePrefix);
   console.printLine("");
 
-  settings.thumbSize = askThumbSize(console);
+  settings.pictures.thumbSize = askThumbSize(console);
   console.printLine("");
 
   console.printLine("Exclusions/Inclusions");
-  settings.includeBlist1 = askSwitch(console, "  Include **BLIST1**? ", "y", true);
-  settings.includeBlist2 = askSwitch(console, "  Include **BLIST2**? ", "y", true);
-  settings.includeOkuOnly = askSwitch(console, "  Include **OKUONLY**? ", "y", true);
-  settings.includeAdultYouth = askSwitch(console, "  Include **ADULT/YOUTH**? ", "y", true);
-  settings.includeUserDirectives =
+  settings.audience.includeBlist1 = askSwitch(console, "  Include **BLIST1**? ", "y", true);
+  settings.audience.includeBlist2 = askSwitch(console, "  Include **BLIST2**? ", "y", true);
+  settings.audience.includeOkuOnly = askSwitch(console, "  Include **OKUONLY**? ", "y", true);
+  settings.audience.includeAdultYouth =
+      askSwitch(console, "  Include **ADULT/YOUTH**? ", "y", true);
+  settings.audience.includeUserDirectives =
       askSwitch(console, "  Include other **USER** Directives? ", "y", true);
   console.printLine("");
   settings.stripLinks = askSwitch(console, "  Strip all internal (OKU) links? ", "n", false);

@@ -11,7 +11,10 @@
 
 namespace jotfeed {
 
-RunSettings askRunSettings(Console& console, const EntryTable& entries);
+// The dialogue from the first output folder to the start signal; the incoming picture folder,
+// asked before, goes into the settings as it stands.
+RunSettings askRunSettings(Console& console, const EntryTable& entries,
+                           const std::string& incomingImageDir);
 
 // Asks for an existing folder; returns it ending in the path separator. Throws EarlyEnd with
 // "Error: Output directory does not exist" when it is missing.

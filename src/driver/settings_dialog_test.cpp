@@ -14,10 +14,12 @@
 namespace jotfeed {
 
 std::ostream& operator<<(std::ostream& out, const RunSettings& s) {
-  return out << "{feedDir \"" << s.feedDir << "\", imageDir \"" << s.imageDir << "\", range \""
-             << s.rangeStart << "\" to \"" << s.rangeEnd << "\", prefix \"" << s.imagePrefix
-             << "\", thumb " << s.thumbSize << ", include " << s.includeBlist1 << s.includeBlist2
-             << s.includeOkuOnly << s.includeAdultYouth << s.includeUserDirectives << ", strip "
+  return out << "{feedDir \"" << s.feedDir << "\", incomingImageDir \""
+             << s.pictures.incomingImageDir << "\", imageDir \"" << s.pictures.imageDir
+             << "\", range \"" << s.range.start << "\" to \"" << s.range.end << "\", prefix \""
+             << s.imagePrefix << "\", thumb " << s.pictures.thumbSize << ", include "
+             << s.audience.includeBlist1 << s.audience.includeBlist2 << s.audience.includeOkuOnly
+             << s.audience.includeAdultYouth << s.audience.includeUserDirectives << ", strip "
              << s.stripLinks << "}";
 }
 
@@ -105,7 +107,7 @@ TEST(AskRunSettings, WholeDialogueInOrder) {
   entries.entryCount = 2;
   ScriptedConsole console({"feeds/", "pics", "2008/04 - 2008/05/01", " http://x.example/p/ ", "120",
                            "y", "N", "Y", "\r", "y", "N", "\r"});
-  const RunSettings settings = askRunSettings(console, entries);
+  const RunSettings settings = askRunSettings(console, entries, "in/");
   EXPECT_TRUE(console.allRepliesUsed());
   EXPECT_EQ(console.transcript(),
             "Output directory for RSS files -->OK: feeds\r\n"
@@ -131,16 +133,17 @@ TEST(AskRunSettings, WholeDialogueInOrder) {
             "\r\n"
             "Ready? Press any key to start!\r\n");
   EXPECT_EQ(settings.feedDir, "feeds/");
-  EXPECT_EQ(settings.imageDir, "pics/");
-  EXPECT_EQ(settings.rangeStart, "2008/04/01 00:00");
-  EXPECT_EQ(settings.rangeEnd, "2008/05/01 23:59");
+  EXPECT_EQ(settings.pictures.incomingImageDir, "in/");
+  EXPECT_EQ(settings.pictures.imageDir, "pics/");
+  EXPECT_EQ(settings.range.start, "2008/04/01 00:00");
+  EXPECT_EQ(settings.range.end, "2008/05/01 23:59");
   EXPECT_EQ(settings.imagePrefix, " http://x.example/p/ ");
-  EXPECT_EQ(settings.thumbSize, 120);
-  EXPECT_TRUE(settings.includeBlist1);
-  EXPECT_FALSE(settings.includeBlist2);
-  EXPECT_TRUE(settings.includeOkuOnly);
-  EXPECT_FALSE(settings.includeAdultYouth);
-  EXPECT_TRUE(settings.includeUserDirectives);
+  EXPECT_EQ(settings.pictures.thumbSize, 120);
+  EXPECT_TRUE(settings.audience.includeBlist1);
+  EXPECT_FALSE(settings.audience.includeBlist2);
+  EXPECT_TRUE(settings.audience.includeOkuOnly);
+  EXPECT_FALSE(settings.audience.includeAdultYouth);
+  EXPECT_TRUE(settings.audience.includeUserDirectives);
   EXPECT_FALSE(settings.stripLinks);
 }
 
@@ -149,14 +152,15 @@ TEST(AskRunSettings, DefaultsForBlankAnswersAndOtherKeys) {
   makeDirs("feeds");
   makeDirs("pics");
   ScriptedConsole console(answersWithThumbSize("80"));
-  const RunSettings settings = askRunSettings(console, EntryTable());
+  const RunSettings settings = askRunSettings(console, EntryTable(), "in/");
   EXPECT_THAT(console.transcript(), HasSubstr("Remote Location of images (prefix) -->OK: \r\n"));
   EXPECT_THAT(console.transcript(), HasSubstr("Entries in this date range: 0\r\n"));
-  EXPECT_EQ(settings.rangeStart, "0001/01/01 00:00");
-  EXPECT_EQ(settings.rangeEnd, "9999/12/31 23:59");
+  EXPECT_EQ(settings.range.start, "0001/01/01 00:00");
+  EXPECT_EQ(settings.range.end, "9999/12/31 23:59");
   EXPECT_EQ(settings.imagePrefix, "");
-  EXPECT_FALSE(settings.includeBlist1 || settings.includeBlist2 || settings.includeOkuOnly ||
-               settings.includeAdultYouth || settings.includeUserDirectives);
+  EXPECT_FALSE(settings.audience.includeBlist1 || settings.audience.includeBlist2 ||
+               settings.audience.includeOkuOnly || settings.audience.includeAdultYouth ||
+               settings.audience.includeUserDirectives);
   EXPECT_TRUE(settings.stripLinks);
 }
 
@@ -178,8 +182,8 @@ TEST(AskRunSettings, ThumbnailSizeFromOneToAThousandElseEighty) {
   };
   for (const Case& c : cases) {
     ScriptedConsole console(answersWithThumbSize(c.answer));
-    const RunSettings settings = askRunSettings(console, EntryTable());
-    EXPECT_EQ(settings.thumbSize, c.size) << "answer \"" << c.answer << '"';
+    const RunSettings settings = askRunSettings(console, EntryTable(), "in/");
+    EXPECT_EQ(settings.pictures.thumbSize, c.size) << "answer \"" << c.answer << '"';
     const std::string line = "Thumbnail Size (pixels/largest dimension) -->" +
                              std::string(c.announced ? "Using default size of 80\r\n" : "") +
                              "\r\nExclusions/";
@@ -191,7 +195,8 @@ TEST(AskRunSettings, SecondMissingFolderEndsTheRunAfterTheFirst) {
   TempDir dir;
   makeDirs("feeds");
   ScriptedConsole console({"feeds", "pics"});
-  EXPECT_THAT([&] { askRunSettings(console, EntryTable()); }, ThrowsMessage<EarlyEnd>(kMissing));
+  EXPECT_THAT([&] { askRunSettings(console, EntryTable(), "in/"); },
+              ThrowsMessage<EarlyEnd>(kMissing));
   EXPECT_EQ(console.transcript(),
             "Output directory for RSS files -->OK: feeds\r\n"
             "\r\n"
@@ -205,7 +210,7 @@ TEST(AskRunSettings, EndOfInputAtTheStartKeyIsAFailure) {
   std::vector<std::string> answers = answersWithThumbSize("");
   answers.pop_back();
   ScriptedConsole console(answers);
-  EXPECT_THROW(askRunSettings(console, EntryTable()), RunFailure);
+  EXPECT_THROW(askRunSettings(console, EntryTable(), "in/"), RunFailure);
   EXPECT_THAT(console.transcript(), EndsWith("\r\nReady? Press any key to start!\r\n"));
 }
 

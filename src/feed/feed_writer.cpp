@@ -17,7 +17,7 @@ namespace {
 
 // The digits of the range start name every file of the series.
 std::string seriesStem(const RunSettings& settings) {
-  return keepOnly(settings.rangeStart, "0123456789");
+  return keepOnly(settings.range.start, "0123456789");
 }
 
 void writeLine(OutputFile& file, std::string_view text) {
@@ -33,7 +33,7 @@ std::unique_ptr<OutputFile> openFeedFile(const RunSettings& settings, int number
   writeLine(*file, "<rss version=\"2.0\">");
   writeLine(*file, "   <channel>");
   writeLine(*file, "      <title>JOTFEED Output [" + numberText(number) + "]</title>");
-  writeLine(*file, "      <description>" + settings.rangeStart + " through " + settings.rangeEnd +
+  writeLine(*file, "      <description>" + settings.range.start + " through " + settings.range.end +
                        "</description>");
   return file;
 }
@@ -54,14 +54,15 @@ std::string cleanLinks(std::string_view body, bool stripLinks) {
 
 // One converted entry: progress line, picture export and the whole item.
 void writeItem(Console& console, ImageLibrary& images, OutputFile& file, const DiaryEntry& entry,
-               const std::string& incomingImageDir, const RunSettings& settings) {
+               const RunSettings& settings) {
   console.printLine("Processing: " + entry.title + " [" + entry.date + "]");
-  const std::string baseName = makePictureBaseName(entry.title, entry.date, settings.imageDir);
+  const std::string baseName =
+      makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
   writeLine(file, "      <item>");
   writeLine(file, "         <title>" + escapeXml(stripTags(entry.title)) + "</title>");
   writeLine(file, pubDateLine(entry.date));
-  const EntryPictures pictures = exportEntryPictures(
-      console, images, entry, baseName, incomingImageDir, settings.imageDir, settings.thumbSize);
+  const EntryPictures pictures =
+      exportEntryPictures(console, images, entry, baseName, settings.pictures);
   writeLine(file, "         <description>" +
                       escapeXml(expandMarkupCodes(entry.body, pictures, settings.imagePrefix)) +
                       "</description>");
@@ -71,7 +72,7 @@ void writeItem(Console& console, ImageLibrary& images, OutputFile& file, const D
 }  // namespace
 
 void writeFeeds(Console& console, ImageLibrary& images, EntryTable& entries,
-                const std::string& incomingImageDir, const RunSettings& settings) {
+                const RunSettings& settings) {
   int fileNumber = 1;
   std::unique_ptr<OutputFile> file = openFeedFile(settings, fileNumber);
 
@@ -91,16 +92,16 @@ void writeFeeds(Console& console, ImageLibrary& images, EntryTable& entries,
     DiaryEntry& entry =
         entries.hasRecord(number) ? entries.record(number) : (gap = entries.entry(number));
 
-    AudienceResult audience = applyAudienceRules(entry.body, settings);
+    AudienceResult audience = applyAudienceRules(entry.body, settings.audience);
     if (!audience.keep) {
       continue;
     }
     entry.body = std::move(audience.body);
-    if (!stampInRange(entry.date, settings.rangeStart, settings.rangeEnd)) {
+    if (!stampInRange(entry.date, settings.range.start, settings.range.end)) {
       continue;
     }
     entry.body = cleanLinks(entry.body, settings.stripLinks);
-    writeItem(console, images, *file, entry, incomingImageDir, settings);
+    writeItem(console, images, *file, entry, settings);
   }
 
   closeFeedFile(*file);

@@ -17,6 +17,6 @@ inline constexpr std::uint64_t kFeedSizeLimit = 524288;
 // Writes every feed file and prints the progress and final lines. Entry bodies are changed in
 // place. Throws RunFailure when a file, folder or copy operation fails.
 void writeFeeds(Console& console, ImageLibrary& images, EntryTable& entries,
-                const std::string& incomingImageDir, const RunSettings& settings);
+                const RunSettings& settings);
 
 }  // namespace jotfeed

@@ -33,7 +33,8 @@ class WriteFeeds : public ::testing::Test {
     makeDirs("pictures");
     makeDirs("in");
     settings.feedDir = "feeds/";
-    settings.imageDir = "pictures/";
+    settings.pictures.incomingImageDir = "in/";
+    settings.pictures.imageDir = "pictures/";
   }
 
   DiaryEntry& add(int number, std::string date, std::string title, std::string body) {
@@ -47,7 +48,7 @@ class WriteFeeds : public ::testing::Test {
     return entry;
   }
 
-  void write() { writeFeeds(console, images, entries, "in/", settings); }
+  void write() { writeFeeds(console, images, entries, settings); }
 
   TempDir dir;
   ScriptedConsole console;
@@ -58,8 +59,8 @@ class WriteFeeds : public ::testing::Test {
 
 TEST_F(WriteFeeds, RangeWithoutEntriesGivesOneFramedFile) {
   add(1, "2008/04/25 14:05", "Old", "text \r\n");
-  settings.rangeStart = "2009/01/01 00:00";
-  settings.rangeEnd = "2009/12/31 23:59";
+  settings.range.start = "2009/01/01 00:00";
+  settings.range.end = "2009/12/31 23:59";
   write();
   EXPECT_EQ(readFile("feeds/200901010000-1.xml"),
             "<?xml version=\"1.0\"?>\r\n"
@@ -109,7 +110,7 @@ TEST_F(WriteFeeds, LeftOutEntriesLeaveNoTrace) {
   DiaryEntry& outside = add(2, "2007/01/01 00:00", "Early", "old \r\n");
   outside.imageList = "http://h/a.jpg";
   add(3, "2008/05/01 00:00", "Kept", "ok \r\n");
-  settings.rangeStart = "2008/01/01 00:00";
+  settings.range.start = "2008/01/01 00:00";
   write();
   EXPECT_EQ(console.transcript(),
             "Processing: Kept [2008/05/01 00:00]\r\n"
@@ -146,8 +147,8 @@ TEST_F(WriteFeeds, ProgressComesBeforeThePicturesOfItsEntry) {
 TEST_F(WriteFeeds, CleanedBodiesReplaceTheStoredOnes) {
   add(1, "2008/04/25 14:05", "T", "**ADULT**<a href=\"/diary/1\">mine</a> **F-LINK:x** \r\n");
   entries.entryCount = 3;  // 2 and 3 have no record
-  settings.includeAdultYouth = true;
-  settings.rangeStart = "";  // lets the empty records of the gap through
+  settings.audience.includeAdultYouth = true;
+  settings.range.start = "";  // lets the empty records of the gap through
   write();
   EXPECT_EQ(entries.entry(1).body, "mine (Original forum unavailable, sorry) \r\n");
   EXPECT_FALSE(entries.hasRecord(2));
@@ -158,7 +159,7 @@ TEST_F(WriteFeeds, CleanedBodiesReplaceTheStoredOnes) {
             "Processing:  []\r\n"
             "\r\nComplete!\r\nWrote to feeds/-*.xml\r\n");
 
-  settings.rangeStart = "0001/01/01 00:00";
+  settings.range.start = "0001/01/01 00:00";
   settings.stripLinks = false;
   add(1, "2008/04/25 14:05", "T", "<a href=\"/diary/1\">mine</a> \r\n");
   entries.entryCount = 1;
@@ -187,7 +188,7 @@ TEST_F(WriteFeedsRollover, FileReachingTheLimitIsFinishedBeforeTheNextEntryNumbe
   add(2, "2007/01/01 00:00", "Outside", "left out \r\n");
   add(3, "2008/04/26 00:00", "Next", "n \r\n");
   add(4, "2007/01/01 00:00", "Outside", "left out \r\n");
-  settings.rangeStart = "2008/01/01 00:00";
+  settings.range.start = "2008/01/01 00:00";
   write();
 
   const std::string first = readFile("feeds/200801010000-1.xml");

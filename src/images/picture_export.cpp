@@ -139,8 +139,8 @@ std::string makePictureBaseName(std::string_view title, std::string_view date,
 }
 
 EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const DiaryEntry& entry,
-                                  const std::string& baseName, const std::string& incomingImageDir,
-                                  const std::string& imageDir, int thumbSize) {
+                                  const std::string& baseName, const PictureSettings& settings) {
+  const std::string& imageDir = settings.imageDir;
   const EntryFolder folder(entry.date);
   EntryPictures pictures;
   pictures.folder = folder.address();
@@ -164,7 +164,7 @@ EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const 
       unread.remove_prefix(listEnded ? unread.size() : comma + 1);
     }
     const std::string fileName = textPiece(item, "/", 4);
-    const std::string source = incomingImageDir + fileName;
+    const std::string source = settings.incomingImageDir + fileName;
     if (isUnsafePictureName(fileName) || !isPlainFile(source)) {
       console.printLine("Error (404) on: " + source);
       pictures.exportedNames.push_back("404");
@@ -184,7 +184,7 @@ EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const 
     const std::string copyPath = folderPath + kPathSeparator + newName;
     copyFile(source, copyPath);
     makeThumbnail(console, images, copyPath,
-                  folderPath + kPathSeparator + thumbnailFileName(newName), thumbSize);
+                  folderPath + kPathSeparator + thumbnailFileName(newName), settings.thumbSize);
   }
   return pictures;
 }

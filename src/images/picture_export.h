@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_settings.h"
 #include "images/entry_pictures.h"
 #include "images/image_library.h"
 #include "intake/diary_entry.h"
@@ -17,10 +18,10 @@ namespace jotfeed {
 std::string makePictureBaseName(std::string_view title, std::string_view date,
                                 const std::string& imageDir);
 
-// Copies and thumbnails the entry's pictures; prints a line per missing picture or picture
-// that cannot be thumbnailed. Throws RunFailure when a folder or copy cannot be made.
+// Copies and thumbnails the entry's pictures under names made from `baseName`; prints a line per
+// missing picture or picture that cannot be thumbnailed. Throws RunFailure when a folder or copy
+// cannot be made.
 EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const DiaryEntry& entry,
-                                  const std::string& baseName, const std::string& incomingImageDir,
-                                  const std::string& imageDir, int thumbSize);
+                                  const std::string& baseName, const PictureSettings& settings);
 
 }  // namespace jotfeed

@@ -110,11 +110,11 @@ class ExportEntryPictures : public ::testing::Test {
   }
 
   EntryPictures exportPictures(const std::string& imageList, const std::string& date,
-                               const std::string& base = "my-day", int size = 80) {
+                               const std::string& base = "my-day", int size = kDefaultThumbSize) {
     DiaryEntry entry;
     entry.date = date;
     entry.imageList = imageList;
-    return exportEntryPictures(console, images, entry, base, "in/", "out/", size);
+    return exportEntryPictures(console, images, entry, base, {"in/", "out/", size});
   }
 
   TempDir dir;

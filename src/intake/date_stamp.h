@@ -6,15 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_settings.h"
 #include "intake/diary_entry.h"
 #include "platform/console.h"
 
 namespace jotfeed {
-
-struct DateRange {
-  std::string start = "0001/01/01 00:00";
-  std::string end = "9999/12/31 23:59";
-};
 
 // Turns the answer of the date range question into two stamps, start never after end.
 DateRange parseDateRange(std::string_view answer);

@@ -118,16 +118,16 @@ inline std::string stripInternalLinks(std::string text) {
   return text;
 }
 
-inline AudienceResult applyAudienceRules(std::string body, const RunSettings& settings) {
+inline AudienceResult applyAudienceRules(std::string body, const AudienceSwitches& switches) {
   struct Rule {  // an empty text to remove removes nothing
     bool included;
     std::string_view trigger1, trigger2, removed1, removed2;
   };
   const Rule rules[] = {
-      {settings.includeBlist1, "**BLIST1**", "**BLIST1**", "**BLIST1**", "**BLIST1END**"},
-      {settings.includeBlist2, "**BLIST2**", "**BLIST2**", "**BLIST2**", "**BLIST2END**"},
-      {settings.includeOkuOnly, "**OKUONLY**", "**OKUONLY**", "**OKUONLY**", ""},
-      {settings.includeAdultYouth, "**ADULT**", "**YOUTH**", "**ADULT**", "**YOUTH**"},
+      {switches.includeBlist1, "**BLIST1**", "**BLIST1**", "**BLIST1**", "**BLIST1END**"},
+      {switches.includeBlist2, "**BLIST2**", "**BLIST2**", "**BLIST2**", "**BLIST2END**"},
+      {switches.includeOkuOnly, "**OKUONLY**", "**OKUONLY**", "**OKUONLY**", ""},
+      {switches.includeAdultYouth, "**ADULT**", "**YOUTH**", "**ADULT**", "**YOUTH**"},
   };
   for (const Rule& rule : rules) {
     if (!containsText(body, rule.trigger1) && !containsText(body, rule.trigger2)) {
@@ -138,7 +138,7 @@ inline AudienceResult applyAudienceRules(std::string body, const RunSettings& se
     }
     body = removeEvery(removeEvery(body, rule.removed1), rule.removed2);
   }
-  if (containsText(body, "**USER") && !settings.includeUserDirectives) {
+  if (containsText(body, "**USER") && !switches.includeUserDirectives) {
     return {false, body};
   }
   return {true, removeDelimited(body, "**USER", "END**", 0)};
