@@ -1,0 +1,27 @@
+// The texts one entry gives its feed item. The steps run in a fixed order: the body first
+// (audience rules, then the date range, then the links), the title, and, once the entry's
+// pictures are exported, the description.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/run_settings.h"
+#include "images/entry_pictures.h"
+#include "intake/diary_entry.h"
+
+namespace jotfeed {
+
+// The entry's body with its audience markers removed and its links cleaned, or nothing when
+// the entry is left out: for a kind of marker not included, or a date outside the range.
+std::optional<std::string> cleanEntryBody(const DiaryEntry& entry, const RunSettings& settings);
+
+// The item's title: the entry's title without tags, escaped.
+std::string itemTitle(std::string_view title);
+
+// The item's description: the cleaned body with its markup codes expanded, escaped.
+std::string itemDescription(std::string_view cleanedBody, const EntryPictures& pictures,
+                            std::string_view imagePrefix);
+
+}  // namespace jotfeed
