@@ -1,11 +1,10 @@
 #include "feed/feed_writer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "convert/audience_rules.h"
-#include "convert/markup_codes.h"
-#include "convert/text_cleaning.h"
+#include "convert/entry_conversion.h"
 #include "images/picture_export.h"
 #include "intake/date_stamp.h"
 #include "platform/file_system.h"
@@ -44,34 +43,26 @@ void closeFeedFile(OutputFile& file) {
   file.close();
 }
 
-std::string cleanLinks(std::string_view body, bool stripLinks) {
-  std::string cleaned = replaceForumLinks(absolutizeLinks(body));
-  if (stripLinks) {
-    cleaned = stripInternalLinks(cleaned);
-  }
-  return cleaned;
-}
-
 // One converted entry: progress line, picture export and the whole item.
 void writeItem(Console& console, ImageLibrary& images, OutputFile& file, const DiaryEntry& entry,
-               const RunSettings& settings) {
+               const std::string& cleanedBody, const RunSettings& settings) {
   console.printLine("Processing: " + entry.title + " [" + entry.date + "]");
   const std::string baseName =
       makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
   writeLine(file, "      <item>");
-  writeLine(file, "         <title>" + escapeXml(stripTags(entry.title)) + "</title>");
+  writeLine(file, "         <title>" + itemTitle(entry.title) + "</title>");
   writeLine(file, pubDateLine(entry.date));
   const EntryPictures pictures =
       exportEntryPictures(console, images, entry, baseName, settings.pictures);
   writeLine(file, "         <description>" +
-                      escapeXml(expandMarkupCodes(entry.body, pictures, settings.imagePrefix)) +
+                      itemDescription(cleanedBody, pictures, settings.imagePrefix) +
                       "</description>");
   writeLine(file, "      </item>");
 }
 
 }  // namespace
 
-void writeFeeds(Console& console, ImageLibrary& images, EntryTable& entries,
+void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entries,
                 const RunSettings& settings) {
   int fileNumber = 1;
   std::unique_ptr<OutputFile> file = openFeedFile(settings, fileNumber);
@@ -86,22 +77,12 @@ void writeFeeds(Console& console, ImageLibrary& images, EntryTable& entries,
       file = openFeedFile(settings, fileNumber);
     }
 
-    // Real records change in place; a gap in the numbering is converted from a copy, so the
-    // table does not grow for it.
-    DiaryEntry gap;
-    DiaryEntry& entry =
-        entries.hasRecord(number) ? entries.record(number) : (gap = entries.entry(number));
-
-    AudienceResult audience = applyAudienceRules(entry.body, settings.audience);
-    if (!audience.keep) {
+    const DiaryEntry& entry = entries.entry(number);
+    const std::optional<std::string> cleanedBody = cleanEntryBody(entry, settings);
+    if (!cleanedBody) {
       continue;
     }
-    entry.body = std::move(audience.body);
-    if (!stampInRange(entry.date, settings.range.start, settings.range.end)) {
-      continue;
-    }
-    entry.body = cleanLinks(entry.body, settings.stripLinks);
-    writeItem(console, images, *file, entry, settings);
+    writeItem(console, images, *file, entry, *cleanedBody, settings);
   }
 
   closeFeedFile(*file);

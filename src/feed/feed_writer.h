@@ -14,9 +14,9 @@ namespace jotfeed {
 
 inline constexpr std::uint64_t kFeedSizeLimit = 524288;
 
-// Writes every feed file and prints the progress and final lines. Entry bodies are changed in
-// place. Throws RunFailure when a file, folder or copy operation fails.
-void writeFeeds(Console& console, ImageLibrary& images, EntryTable& entries,
+// Writes every feed file and prints the progress and final lines. Throws RunFailure when a
+// file, folder or copy operation fails.
+void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entries,
                 const RunSettings& settings);
 
 }  // namespace jotfeed

@@ -25,6 +25,8 @@ constexpr std::string_view kClosing =
     "</rss>\r\n";
 // What the markup expansion appends to a body without picture codes, escaped.
 constexpr std::string_view kEmptyGallery = "&lt;p align=&quot;center&quot;&gt;&lt;/p&gt;";
+// The publication date of an entry without a date line.
+constexpr std::string_view kEmptyPubDate = "Thu,  Huh  ::00 EST";
 
 class WriteFeeds : public ::testing::Test {
  protected:
@@ -144,28 +146,53 @@ TEST_F(WriteFeeds, ProgressComesBeforeThePicturesOfItsEntry) {
   EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {"2008/04/25 14:05"}), "");
 }
 
-TEST_F(WriteFeeds, CleanedBodiesReplaceTheStoredOnes) {
+TEST_F(WriteFeeds, DescriptionsCarryTheCleanedBodiesAndGapsConvertAsEmptyEntries) {
   add(1, "2008/04/25 14:05", "T", "**ADULT**<a href=\"/diary/1\">mine</a> **F-LINK:x** \r\n");
   entries.entryCount = 3;  // 2 and 3 have no record
   settings.audience.includeAdultYouth = true;
   settings.range.start = "";  // lets the empty records of the gap through
   write();
-  EXPECT_EQ(entries.entry(1).body, "mine (Original forum unavailable, sorry) \r\n");
-  EXPECT_FALSE(entries.hasRecord(2));
-  EXPECT_FALSE(entries.hasRecord(3));
+  const std::string emptyItem =
+      "      <item>\r\n"
+      "         <title></title>\r\n"
+      "         <pubDate>" +
+      std::string(kEmptyPubDate) +
+      "</pubDate>\r\n"
+      "         <description>" +
+      std::string(kEmptyGallery) +
+      "</description>\r\n"
+      "      </item>\r\n";
+  EXPECT_EQ(readFile("feeds/-1.xml"),
+            "<?xml version=\"1.0\"?>\r\n"
+            "<rss version=\"2.0\">\r\n"
+            "   <channel>\r\n"
+            "      <title>JOTFEED Output [1]</title>\r\n"
+            "      <description> through 9999/12/31 23:59</description>\r\n"
+            "      <item>\r\n"
+            "         <title>T</title>\r\n"
+            "         <pubDate>Fri, 25 Apr 2008 14:05:00 EST</pubDate>\r\n"
+            "         <description>mine (Original forum unavailable, sorry) " +
+                std::string(kEmptyGallery) +
+                "</description>\r\n"
+                "      </item>\r\n" +
+                emptyItem + emptyItem + std::string(kClosing));
   EXPECT_EQ(console.transcript(),
             "Processing: T [2008/04/25 14:05]\r\n"
             "Processing:  []\r\n"
             "Processing:  []\r\n"
             "\r\nComplete!\r\nWrote to feeds/-*.xml\r\n");
 
+  // Without link stripping the site anchor stays, pointing into the site.
   settings.range.start = "0001/01/01 00:00";
   settings.stripLinks = false;
   add(1, "2008/04/25 14:05", "T", "<a href=\"/diary/1\">mine</a> \r\n");
   entries.entryCount = 1;
   write();
-  EXPECT_EQ(entries.entry(1).body,
-            "<a href=\"https://www.oku-diary.example/diary/1\">mine</a> \r\n");
+  EXPECT_NE(readFile("feeds/000101010000-1.xml")
+                .find("<description>&lt;a href=&quot;https://www.oku-diary.example/diary/1&quot;"
+                      "&gt;mine&lt;/a&gt; " +
+                      std::string(kEmptyGallery) + "</description>"),
+            std::string::npos);
 }
 
 class WriteFeedsRollover : public WriteFeeds {
