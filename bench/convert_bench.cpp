@@ -1,6 +1,6 @@
-// The per-entry body conversion, as the feed writer runs it, on generated bodies of growing
-// size with a fixed density of markup codes and anchors. Bytes processed are the body's bytes,
-// so MB/s compares across sizes: a step that is linear in the body shows the same MB/s.
+// The per-entry conversion the feed writer calls, on generated bodies of growing size with a
+// fixed density of markup codes and anchors. Bytes processed are the body's bytes, so MB/s
+// compares across sizes: a step that is linear in the body shows the same MB/s.
 //
 // Two kinds of bodies: "Reused" codes come from a small fixed set, as a diary writer repeats
 // the same few codes (the count of distinct codes stays fixed as the body grows); "Distinct"
@@ -11,12 +11,14 @@
 // The allocator is set up as the program sets it up for a run, so that large bodies are not
 // mapped afresh by the system at every step.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "base/run_settings.h"
 #include "convert/audience_rules.h"
+#include "convert/entry_conversion.h"
 #include "convert/markup_codes.h"
 #include "convert/text_cleaning.h"
 #include "platform/memory.h"
@@ -69,26 +71,24 @@ RunSettings includeEverything() {
 const EntryPictures kPictures{{"river-1.jpg", "river-2.jpg", "404", "river-4.png", "river-5.gif"},
                               "2008/04"};
 
-// The steps in the feed writer's order; the title goes through stripTags and escapeXml.
-std::string convertEntry(const std::string& body, const RunSettings& settings) {
-  const AudienceResult audience = applyAudienceRules(body, settings.audience);
-  std::string text = absolutizeLinks(audience.body);
-  text = replaceForumLinks(text);
-  if (settings.stripLinks) {
-    text = stripInternalLinks(text);
-  }
-  const std::string title = escapeXml(stripTags("<b>River</b> & <i>light</i>"));
-  return title + escapeXml(expandMarkupCodes(text, kPictures, "/photos/"));
+// The title and description of one entry's item, as the feed writer makes them.
+std::string convertEntry(const DiaryEntry& entry, const RunSettings& settings) {
+  const std::optional<std::string> body = cleanEntryBody(entry, settings);
+  return itemTitle(entry.title) + itemDescription(body.value(), kPictures, settings.imagePrefix);
 }
 
 void convertBodies(benchmark::State& state, bool distinct) {
-  const std::string body = makeBody(static_cast<std::size_t>(state.range(0)), distinct);
-  const RunSettings settings = includeEverything();
+  DiaryEntry entry;
+  entry.date = "2008/04/25 14:05";
+  entry.title = "<b>River</b> & <i>light</i>";
+  entry.body = makeBody(static_cast<std::size_t>(state.range(0)), distinct);
+  RunSettings settings = includeEverything();
+  settings.imagePrefix = "/photos/";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(convertEntry(body, settings));
+    benchmark::DoNotOptimize(convertEntry(entry, settings));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(body.size()));
+                          static_cast<std::int64_t>(entry.body.size()));
 }
 
 void BM_ConvertEntry(benchmark::State& state, bool distinct) {

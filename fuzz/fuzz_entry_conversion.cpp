@@ -1,15 +1,14 @@
-// One entry converted as the feed writer converts it, on fuzzed switches, pictures, prefix,
-// title and body: audience rules, link clean-up, markup expansion and escaping. Whatever the
-// input, the title and description written into the feed are printable ASCII only.
+// One entry converted by the feed writer's own conversion steps, on fuzzed switches, pictures,
+// prefix, title and body: audience rules, link clean-up, markup expansion and escaping. Whatever
+// the input, the title and description written into the feed are printable ASCII only.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/run_settings.h"
-#include "convert/audience_rules.h"
-#include "convert/markup_codes.h"
-#include "convert/text_cleaning.h"
+#include "convert/entry_conversion.h"
 #include "fuzz_check.h"
 #include "images/entry_pictures.h"
 
@@ -47,21 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   pictures.folder = takeField(input);
   settings.imagePrefix = takeField(input);
-  const std::string_view title = takeField(input);
-  const std::string_view body = input;
+  jotfeed::DiaryEntry entry;
+  entry.date = "2008/04/25 14:05";  // inside the whole range the settings start with
+  entry.title = takeField(input);
+  entry.body = input;
 
-  jotfeed::requireThat(jotfeed::isPrintableAscii(jotfeed::escapeXml(jotfeed::stripTags(title))));
+  jotfeed::requireThat(jotfeed::isPrintableAscii(jotfeed::itemTitle(entry.title)));
 
-  const jotfeed::AudienceResult audience = jotfeed::applyAudienceRules(body, settings.audience);
-  if (!audience.keep) {
+  const std::optional<std::string> cleanedBody = jotfeed::cleanEntryBody(entry, settings);
+  if (!cleanedBody) {
     return 0;
   }
-  std::string cleaned = jotfeed::replaceForumLinks(jotfeed::absolutizeLinks(audience.body));
-  if (settings.stripLinks) {
-    cleaned = jotfeed::stripInternalLinks(cleaned);
-  }
   const std::string description =
-      jotfeed::escapeXml(jotfeed::expandMarkupCodes(cleaned, pictures, settings.imagePrefix));
+      jotfeed::itemDescription(*cleanedBody, pictures, settings.imagePrefix);
   jotfeed::requireThat(jotfeed::isPrintableAscii(description));
   return 0;
 }
