@@ -1,5 +1,5 @@
-// The date range answer and the publication date line on any bytes: the range comes out in
-// order, and the line keeps its fixed frame.
+// The date range answer and the publication date on any bytes: the range comes out in order,
+// and the date keeps its fixed end.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!jotfeed::stampInRange(range.start, range.start, range.end)) {
     std::abort();
   }
-  const std::string line = jotfeed::pubDateLine(bytes);
-  if (!line.starts_with("         <pubDate>") || !line.ends_with(":00 EST</pubDate>")) {
+  const std::string text = jotfeed::pubDateText(bytes);
+  if (!text.ends_with(":00 EST")) {
     std::abort();
   }
-  // Only the stamp's first 16 bytes can reach the line.
-  if (line.size() > 60) {
+  // Only the stamp's first 16 bytes can reach the text.
+  if (text.size() > 32) {
     std::abort();
   }
   return 0;

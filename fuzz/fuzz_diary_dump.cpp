@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (entry.body.size() > size * 3 || entry.date.size() > size) {
         std::abort();  // a record never holds more than the dump gave it
       }
-      jotfeed::pubDateLine(entry.date);
+      jotfeed::pubDateText(entry.date);
     }
   } catch (const jotfeed::EarlyEnd&) {
   } catch (const jotfeed::RunFailure&) {

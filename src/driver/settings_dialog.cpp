@@ -71,6 +71,23 @@ std::string askOutputDir(Console& console, std::string_view prompt) {
   return dir;
 }
 
+DateRange askDateRange(Console& console, const EntryTable& entries) {
+  console.printLine("Enter date range to include (blank for all)");
+  console.printLine("Expected format: \"YYYY/MM/DD HH:MM - YYYY/MM/DD HH:MM\"");
+  console.printPrompt("-->");
+  const DateRange range = parseDateRange(console.readAnswer());
+  console.printLine("Processing entries between " + range.start + " and " + range.end);
+  int count = 0;
+  for (int number = 1; number <= entries.entryCount; ++number) {
+    if (stampInRange(entries.entry(number).date, range.start, range.end)) {
+      ++count;
+    }
+  }
+  console.printLine("Entries in this date range: " + numberText(count));
+  console.printLine("");
+  return range;
+}
+
 bool askSwitch(Console& console, std::string_view prompt, std::string_view decidingKey,
                bool value) {
   console.printPrompt(prompt);

@@ -71,6 +71,26 @@ TEST(AskOutputDir, MissingFolderEndsTheRun) {
   }
 }
 
+TEST(AskDateRange, PrintsItsLinesAndCountsEntriesOneToEntryCount) {
+  EntryTable entries;
+  entries.record(1).date = "2008/04/24 10:00";
+  entries.record(2).date = "2008/04/25 00:00";
+  entries.record(3).date = "2008/04/25 23:59";
+  entries.record(5).date = "2008/04/25 12:00";  // beyond the entry count: never visited
+  entries.entryCount = 4;                       // number 4 holds no entry: empty stamp
+  ScriptedConsole console({"2008/04/25"});
+  const DateRange range = askDateRange(console, entries);
+  EXPECT_EQ(range.start, "2008/04/25 00:00");
+  EXPECT_EQ(range.end, "2008/04/25 23:59");
+  EXPECT_EQ(console.transcript(),
+            "Enter date range to include (blank for all)\r\n"
+            "Expected format: \"YYYY/MM/DD HH:MM - YYYY/MM/DD HH:MM\"\r\n"
+            "-->"
+            "Processing entries between 2008/04/25 00:00 and 2008/04/25 23:59\r\n"
+            "Entries in this date range: 2\r\n"
+            "\r\n");
+}
+
 TEST(AskSwitch, OnlyTheDecidingKeyInEitherCaseGivesItsValue) {
   struct Case {
     std::string_view decidingKey;

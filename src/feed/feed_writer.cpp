@@ -51,7 +51,7 @@ void writeItem(Console& console, ImageLibrary& images, OutputFile& file, const D
       makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
   writeLine(file, "      <item>");
   writeLine(file, "         <title>" + itemTitle(entry.title) + "</title>");
-  writeLine(file, pubDateLine(entry.date));
+  writeLine(file, "         <pubDate>" + pubDateText(entry.date) + "</pubDate>");
   const EntryPictures pictures =
       exportEntryPictures(console, images, entry, baseName, settings.pictures);
   writeLine(file, "         <description>" +

@@ -76,23 +76,6 @@ bool stampInRange(std::string_view stamp, std::string_view rangeStart, std::stri
   return rangeStart <= stamp && stamp <= rangeEnd;
 }
 
-DateRange askDateRange(Console& console, const EntryTable& entries) {
-  console.printLine("Enter date range to include (blank for all)");
-  console.printLine("Expected format: \"YYYY/MM/DD HH:MM - YYYY/MM/DD HH:MM\"");
-  console.printPrompt("-->");
-  const DateRange range = parseDateRange(console.readAnswer());
-  console.printLine("Processing entries between " + range.start + " and " + range.end);
-  int count = 0;
-  for (int number = 1; number <= entries.entryCount; ++number) {
-    if (stampInRange(entries.entry(number).date, range.start, range.end)) {
-      ++count;
-    }
-  }
-  console.printLine("Entries in this date range: " + numberText(count));
-  console.printLine("");
-  return range;
-}
-
 std::string monthAbbrev(std::int32_t month) {
   static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -130,13 +113,13 @@ std::string weekdayAbbrev(std::int32_t year, std::int32_t month, std::int32_t da
   return kWeekdays[static_cast<std::size_t>(r)];
 }
 
-std::string pubDateLine(std::string_view stamp) {
+std::string pubDateText(std::string_view stamp) {
   const std::int32_t year = wholeNumber(textRange(stamp, 1, 4));
   const std::int32_t month = wholeNumber(textRange(stamp, 6, 7));
   const std::int32_t day = wholeNumber(textRange(stamp, 9, 10));
-  return "         <pubDate>" + weekdayAbbrev(year, month, day) + ", " + textRange(stamp, 9, 10) +
-         " " + monthAbbrev(month) + " " + textRange(stamp, 1, 4) + " " + textRange(stamp, 12, 13) +
-         ":" + textRange(stamp, 15, 16) + ":00 EST</pubDate>";
+  return weekdayAbbrev(year, month, day) + ", " + textRange(stamp, 9, 10) + " " +
+         monthAbbrev(month) + " " + textRange(stamp, 1, 4) + " " + textRange(stamp, 12, 13) + ":" +
+         textRange(stamp, 15, 16) + ":00 EST";
 }
 
 }  // namespace jotfeed

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scripted_console.h"
-
 namespace jotfeed {
 namespace {
 
@@ -68,26 +66,6 @@ TEST(StampInRange, IncludesBothBoundsAndOrdersBytesUnsigned) {
   EXPECT_FALSE(stampInRange("\xE9", "0001/01/01 00:00", "9999/12/31 23:59"));
 }
 
-TEST(AskDateRange, PrintsItsLinesAndCountsEntriesOneToEntryCount) {
-  EntryTable entries;
-  entries.record(1).date = "2008/04/24 10:00";
-  entries.record(2).date = "2008/04/25 00:00";
-  entries.record(3).date = "2008/04/25 23:59";
-  entries.record(5).date = "2008/04/25 12:00";  // beyond the entry count: never visited
-  entries.entryCount = 4;                       // number 4 holds no entry: empty stamp
-  ScriptedConsole console({"2008/04/25"});
-  const DateRange range = askDateRange(console, entries);
-  EXPECT_EQ(range.start, "2008/04/25 00:00");
-  EXPECT_EQ(range.end, "2008/04/25 23:59");
-  EXPECT_EQ(console.transcript(),
-            "Enter date range to include (blank for all)\r\n"
-            "Expected format: \"YYYY/MM/DD HH:MM - YYYY/MM/DD HH:MM\"\r\n"
-            "-->"
-            "Processing entries between 2008/04/25 00:00 and 2008/04/25 23:59\r\n"
-            "Entries in this date range: 2\r\n"
-            "\r\n");
-}
-
 TEST(MonthAbbrev, NamesOneToTwelveAndHuhOtherwise) {
   EXPECT_EQ(monthAbbrev(1), "Jan");
   EXPECT_EQ(monthAbbrev(12), "Dec");
@@ -134,21 +112,21 @@ TEST(WeekdayAbbrev, StaysDefinedAtTheEdgesOf32Bits) {
   EXPECT_EQ(weekdayAbbrev(-2147483647 - 1, -2147483647 - 1, -2147483647 - 1), "");
 }
 
-TEST(PubDateLine, WritesTheStampFieldsAsTheyStand) {
+TEST(PubDateText, WritesTheStampFieldsAsTheyStand) {
   struct Case {
-    std::string_view stamp, line;
+    std::string_view stamp, text;
   };
   const Case cases[] = {
-      {"2008/04/25 14:05", "         <pubDate>Fri, 25 Apr 2008 14:05:00 EST</pubDate>"},
-      {"2008/02/29 09:00", "         <pubDate>Fri, 29 Feb 2008 09:00:00 EST</pubDate>"},
-      {"2008/08/05 23:59", "         <pubDate>Tue, 05 Aug 2008 23:59:00 EST</pubDate>"},
+      {"2008/04/25 14:05", "Fri, 25 Apr 2008 14:05:00 EST"},
+      {"2008/02/29 09:00", "Fri, 29 Feb 2008 09:00:00 EST"},
+      {"2008/08/05 23:59", "Tue, 05 Aug 2008 23:59:00 EST"},
       // Month 13 has no name and adds no key to the weekday.
-      {"2008/13/01 00:00", "         <pubDate>Tue, 01 Huh 2008 00:00:00 EST</pubDate>"},
-      {"2008/04", "         <pubDate>Mon,  Apr 2008 ::00 EST</pubDate>"},
-      {"", "         <pubDate>Thu,  Huh  ::00 EST</pubDate>"},
+      {"2008/13/01 00:00", "Tue, 01 Huh 2008 00:00:00 EST"},
+      {"2008/04", "Mon,  Apr 2008 ::00 EST"},
+      {"", "Thu,  Huh  ::00 EST"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pubDateLine(c.stamp), c.line) << "stamp \"" << c.stamp << '"';
+    EXPECT_EQ(pubDateText(c.stamp), c.text) << "stamp \"" << c.stamp << '"';
   }
 }
 
