@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/run_errors.h"
-#include "images/incoming_images.h"
+#include "images/picture_items.h"
 #include "images/thumbnail.h"
 #include "platform/file_system.h"
 #include "text/text.h"
