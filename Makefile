@@ -24,7 +24,7 @@ asan: deps
 run: build
 	@build/release/jotfeed
 
-demo: build
+demo: program
 	@scripts/demo
 
 bench: deps
