@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: jotfeed [--help | --version]\r\n"
+    "Usage: jotfeed [-h | --help | --version]\r\n"
     "\r\n"
     "Converts a diary dump saved from the OKU diary site into RSS 2.0 feed files, and copies\r\n"
     "each entry's pictures under readable names into year/month folders with a JPEG thumbnail\r\n"
@@ -34,7 +34,7 @@ void printText(std::string_view text, std::FILE* stream) {
 int main(int argc, char** argv) {
   if (argc > 1) {
     const std::string_view argument = argv[1];
-    if (argc == 2 && argument == "--help") {
+    if (argc == 2 && (argument == "--help" || argument == "-h")) {
       printText(kUsage, stdout);
       return jotfeed::kExitNormal;
     }

@@ -116,6 +116,9 @@ TEST(IntakeRun, HelpAndVersionNeedNoDialogue) {
   EXPECT_THAT(help.output, EndsWith("\r\n"));
   EXPECT_TRUE(everyLineEndsInCrLf(help.output)) << help.output;
   EXPECT_EQ(help.exitStatus, 0);
+  const ProgramRun shortHelp = runJotfeed("", {"-h"});
+  EXPECT_EQ(shortHelp.output, help.output);
+  EXPECT_EQ(shortHelp.exitStatus, 0);
 
   const ProgramRun version = runJotfeed("", {"--version"});
   EXPECT_THAT(version.output, StartsWith("jotfeed "));
