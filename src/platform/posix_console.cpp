@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <string>
+#include <string_view>
 
 #include "base/run_errors.h"
 
@@ -122,9 +124,23 @@ std::string readTerminalKey() {
   return std::string(buffer, static_cast<std::size_t>(got));
 }
 
+// What the terminal shows for `text`: every control byte (below 32, and 127) as "?", so that
+// no text from a dump or an answer can move the cursor, clear the screen or send the terminal
+// a command.
+std::string withControlBytesShown(std::string_view text) {
+  std::string shown(text);
+  for (char& byte : shown) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 32 || value == 127) {
+      byte = '?';
+    }
+  }
+  return shown;
+}
+
 }  // namespace
 
-PosixConsole::PosixConsole() {
+PosixConsole::PosixConsole() : toTerminal_(isatty(STDOUT_FILENO) != 0) {
   // A closed reader must show as a failed write, not end the process.
   signal(SIGPIPE, SIG_IGN);
   struct sigaction action = {};
@@ -144,12 +160,14 @@ PosixConsole::~PosixConsole() {
 }
 
 void PosixConsole::printLine(std::string_view text) {
-  std::string line(text);
+  std::string line = toTerminal_ ? withControlBytesShown(text) : std::string(text);
   line += "\r\n";
   writeAll(line);
 }
 
-void PosixConsole::printPrompt(std::string_view text) { writeAll(text); }
+void PosixConsole::printPrompt(std::string_view text) {
+  writeAll(toTerminal_ ? withControlBytesShown(text) : std::string(text));
+}
 
 std::string PosixConsole::readAnswer() { return readInputLine(); }
 

@@ -1,6 +1,6 @@
 // The console on standard input and output. On a terminal, answers are typed in the terminal's
 // line mode and keys are read one at a time without echo; piped, every answer and every key is
-// one line of input.
+// one line of input. On a terminal, control bytes in the printed texts show as "?".
 #pragma once
 
 #include "platform/console.h"
@@ -18,6 +18,9 @@ class PosixConsole : public Console {
   void printPrompt(std::string_view text) override;
   std::string readAnswer() override;
   std::string waitForKey() override;
+
+ private:
+  bool toTerminal_;  // standard output is a terminal: control bytes are shown as "?"
 };
 
 }  // namespace jotfeed

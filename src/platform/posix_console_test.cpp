@@ -82,6 +82,8 @@ TEST(PipedConsole, EveryAnswerAndEveryKeyIsOneLine) {
       {"one\n", {"answer", "answer"}, "A?A=6f6e65\r\nA?FAIL\r\n", 2},
       {"", {"key"}, "K?FAIL\r\n", 2},
       {"", {"answer"}, "A?FAIL\r\n", 2},
+      // Printed texts reach a file or a pipe byte for byte, control bytes included.
+      {"", {"line=1b5b324a07", "prompt=0d7f09"}, "\x1b[2J\a\r\n\r\x7f\t", 0},
   };
   for (const Case& c : cases) {
     const ProbeRun run = runProbePiped(c.input, c.calls);
@@ -120,6 +122,22 @@ TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
   EXPECT_NE(terminal.output().find("A?abx"), std::string::npos) << "typing is echoed";
   EXPECT_EQ(terminal.finish(), 0);
   EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+}
+
+TEST(TerminalConsole, ControlBytesInPrintedTextsShowAsQuestionMarks) {
+  // A title that would set the window title and ring the bell, a date that would clear the
+  // screen, and a prompt with CR, DEL and a tab; bytes above 127 stay as they are.
+  Terminal terminal(
+      {"line=541b5d303b6f776e656407c3a9", "line=1b5b324a1b63", "prompt=0d7f0941", "answer"});
+  ASSERT_TRUE(terminal.waitForOutput("???A"));
+  terminal.type("x\r");
+  EXPECT_EQ(terminal.finish(), 0);
+  const std::string& shown = terminal.output();
+  EXPECT_NE(shown.find("T?]0;owned?\xc3\xa9\r"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("?[2J?c\r"), std::string::npos) << shown;
+  for (const char control : {'\x1b', '\x07', '\x7f', '\t'}) {
+    EXPECT_EQ(shown.find(control), std::string::npos) << static_cast<int>(control);
+  }
 }
 
 TEST(TerminalConsole, InterruptDuringAKeyWaitRestoresTheTerminal) {
