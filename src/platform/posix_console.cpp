@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -93,35 +94,73 @@ std::string readInputLine() {
   }
 }
 
-// One key press on a terminal: non-canonical, no echo, Enter arriving as CR. A key that sends
-// a sequence arrives in one read and is returned whole.
-std::string readTerminalKey() {
-  struct termios current;
-  if (tcgetattr(STDIN_FILENO, &current) != 0) {
-    throw RunFailure("cannot read the terminal settings");
+// The length of the first key in `typed`: an escape sequence (ESC "[" up to its final byte,
+// ESC "O" and one byte, ESC and one byte), a character of several bytes (a lead byte and its
+// continuation bytes), or one byte. A sequence cut short ends where the bytes end.
+std::size_t firstKeyLength(std::string_view typed) {
+  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(typed[at]); };
+  constexpr unsigned char kEscape = 0x1b;
+  if (typed.size() < 2) {
+    return typed.size();
   }
-  savedTerminal = current;
-  struct termios keyMode = current;
-  keyMode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  keyMode.c_iflag &= static_cast<tcflag_t>(~ICRNL);
-  keyMode.c_cc[VMIN] = 1;
-  keyMode.c_cc[VTIME] = 0;
-  terminalChanged = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) != 0) {
+  const unsigned char first = byteAt(0);
+  if (first == kEscape) {
+    if (typed[1] == '[') {
+      std::size_t end = 2;
+      while (end < typed.size() && (byteAt(end) < 0x40 || byteAt(end) > 0x7e)) {
+        ++end;
+      }
+      return std::min(end + 1, typed.size());
+    }
+    return std::min<std::size_t>(typed[1] == 'O' ? 3 : 2, typed.size());
+  }
+  if (first >= 0xc0 && first <= 0xf7) {
+    const std::size_t most = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : 2;
+    std::size_t end = 1;
+    while (end < most && end < typed.size() && (byteAt(end) & 0xc0) == 0x80) {
+      ++end;
+    }
+    return end;
+  }
+  return 1;
+}
+
+// Takes the first key from the input read ahead.
+std::string takePendingKey() {
+  const std::size_t length = firstKeyLength(pendingInput);
+  std::string key = pendingInput.substr(0, length);
+  pendingInput.erase(0, length);
+  return key;
+}
+
+// Key presses on a terminal: non-canonical, no echo, Enter arriving as CR. Everything that one
+// read brings is kept, so that keys typed ahead answer the next questions.
+void readTerminalKeys() {
+  {
+    struct termios current;
+    if (tcgetattr(STDIN_FILENO, &current) != 0) {
+      throw RunFailure("cannot read the terminal settings");
+    }
+    savedTerminal = current;
+    struct termios keyMode = current;
+    keyMode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keyMode.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    keyMode.c_cc[VMIN] = 1;
+    keyMode.c_cc[VTIME] = 0;
+    terminalChanged = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) != 0) {
+      terminalChanged = 0;
+      throw RunFailure("cannot set the terminal to key mode");
+    }
+  }
+  const bool got = readMoreInput();
+  {
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     terminalChanged = 0;
-    throw RunFailure("cannot set the terminal to key mode");
   }
-  char buffer[32];
-  ssize_t got;
-  do {
-    got = read(STDIN_FILENO, buffer, sizeof buffer);
-  } while (got < 0 && errno == EINTR);
-  tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  terminalChanged = 0;
-  if (got <= 0) {
+  if (!got) {
     throw RunFailure("console input ended");
   }
-  return std::string(buffer, static_cast<std::size_t>(got));
 }
 
 // What the terminal shows for `text`: every control byte (below 32, and 127) as "?", so that
@@ -172,8 +211,11 @@ void PosixConsole::printPrompt(std::string_view text) {
 std::string PosixConsole::readAnswer() { return readInputLine(); }
 
 std::string PosixConsole::waitForKey() {
-  if (isatty(STDIN_FILENO) && pendingInput.empty()) {
-    return readTerminalKey();
+  if (isatty(STDIN_FILENO)) {
+    if (pendingInput.empty()) {
+      readTerminalKeys();
+    }
+    return takePendingKey();
   }
   const std::string line = readInputLine();
   return line.empty() ? std::string("\r") : line.substr(0, 1);

@@ -124,6 +124,20 @@ TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
   EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
 }
 
+TEST(TerminalConsole, KeysTypedAheadAnswerOneQuestionEach) {
+  Terminal terminal({"key", "key", "key", "key", "key", "key"});
+  ASSERT_TRUE(terminal.waitForOutput("K?"));
+  ASSERT_TRUE(terminal.waitForLineMode(false));
+  terminal.type(
+      "yy\x1b[A\xc3\xa9\x1bOP"
+      "n");
+  for (const std::string_view result : {"K=79", "K=79", "K=1b5b41", "K=c3a9", "K=1b4f50", "K=6e"}) {
+    ASSERT_TRUE(terminal.waitForOutput(result)) << terminal.output();
+  }
+  EXPECT_EQ(terminal.finish(), 0);
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+}
+
 TEST(TerminalConsole, ControlBytesInPrintedTextsShowAsQuestionMarks) {
   // A title that would set the window title and ring the bell, a date that would clear the
   // screen, and a prompt with CR, DEL and a tab; bytes above 127 stay as they are.
