@@ -16,9 +16,11 @@ namespace jotfeed {
 
 namespace {
 
-// The terminal settings to put back when a key wait is interrupted by a signal. Only touched
-// with async-signal-safe calls from the handler.
+// The terminal settings to put back when a key wait is interrupted, stopped or ended by a
+// signal, and the key mode to take back when it goes on. Only touched with async-signal-safe
+// calls from the handlers.
 struct termios savedTerminal;
+struct termios keyTerminal;
 volatile std::sig_atomic_t terminalChanged = 0;
 
 void restoreTerminalAndDie(int signalNumber) {
@@ -29,6 +31,65 @@ void restoreTerminalAndDie(int signalNumber) {
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
+
+void takeBackKeyMode(int) {
+  const int savedErrno = errno;
+  if (terminalChanged != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
+  }
+  errno = savedErrno;
+}
+
+void installStopHandler();
+
+// Ctrl-Z: the shell gets the terminal as it was before the key wait, the process stops for
+// real, and key mode comes back when it goes on (also when the stop was refused, as for a
+// process group without a shell).
+void stopWithTerminalRestored(int) {
+  const int savedErrno = errno;
+  if (terminalChanged != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  }
+  struct sigaction standard = {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGTSTP, &standard, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  installStopHandler();
+  takeBackKeyMode(SIGCONT);
+  errno = savedErrno;
+}
+
+void installStopHandler() {
+  struct sigaction action = {};
+  action.sa_handler = stopWithTerminalRestored;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGCONT);
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Keeps the stop and continue handlers from running while the terminal changes hands.
+class StopSignalsHeld {
+ public:
+  StopSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  StopSignalsHeld(const StopSignalsHeld&) = delete;
+  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 void writeAll(std::string_view bytes) {
   const char* data = bytes.data();
@@ -137,24 +198,26 @@ std::string takePendingKey() {
 // read brings is kept, so that keys typed ahead answer the next questions.
 void readTerminalKeys() {
   {
+    const StopSignalsHeld held;
     struct termios current;
     if (tcgetattr(STDIN_FILENO, &current) != 0) {
       throw RunFailure("cannot read the terminal settings");
     }
     savedTerminal = current;
-    struct termios keyMode = current;
-    keyMode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    keyMode.c_iflag &= static_cast<tcflag_t>(~ICRNL);
-    keyMode.c_cc[VMIN] = 1;
-    keyMode.c_cc[VTIME] = 0;
+    keyTerminal = current;
+    keyTerminal.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    keyTerminal.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    keyTerminal.c_cc[VMIN] = 1;
+    keyTerminal.c_cc[VTIME] = 0;
     terminalChanged = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &keyMode) != 0) {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal) != 0) {
       terminalChanged = 0;
       throw RunFailure("cannot set the terminal to key mode");
     }
   }
   const bool got = readMoreInput();
   {
+    const StopSignalsHeld held;
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     terminalChanged = 0;
   }
@@ -189,6 +252,14 @@ PosixConsole::PosixConsole() : toTerminal_(isatty(STDOUT_FILENO) != 0) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
   sigaction(SIGQUIT, &action, nullptr);
+  struct sigaction stop = {};
+  if (sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN) {
+    installStopHandler();
+  }
+  struct sigaction resume = {};
+  resume.sa_handler = takeBackKeyMode;
+  sigemptyset(&resume.sa_mask);
+  sigaction(SIGCONT, &resume, nullptr);
 }
 
 PosixConsole::~PosixConsole() {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -92,11 +93,60 @@ TEST(PipedConsole, EveryAnswerAndEveryKeyIsOneLine) {
   }
 }
 
-// The probe making `calls` on a fresh pseudo-terminal, as its controlling terminal.
+// A small shell on the terminal: runs the probe as a job in the foreground and, when the job
+// stops, takes the terminal back (setting its own terminal settings again when
+// `resetsTerminal`, as interactive shells do), prints "[stopped]" and waits for a line ("fg")
+// before it lets the job go on. Ends with the probe's status.
+[[noreturn]] void runProbeAsJob(const std::vector<std::string>& calls, bool resetsTerminal) {
+  termios shellSettings{};
+  tcgetattr(STDIN_FILENO, &shellSettings);
+  signal(SIGTTOU, SIG_IGN);  // a shell in the background may still set the terminal
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    signal(SIGTTOU, SIG_DFL);
+    execProbe(calls);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) {
+      _exit(125);
+    }
+    if (!WIFSTOPPED(status)) {
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    if (resetsTerminal) {
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &shellSettings);
+    }
+    constexpr std::string_view kStopped = "[stopped]\r\n";
+    if (write(STDOUT_FILENO, kStopped.data(), kStopped.size()) < 0) {
+      _exit(125);
+    }
+    char typed = 0;
+    while (read(STDIN_FILENO, &typed, 1) == 1 && typed != '\n' && typed != '\r') {
+    }
+    tcsetpgrp(STDIN_FILENO, job);
+    kill(-job, SIGCONT);
+  }
+}
+
+enum class Start { Probe, ProbeAsJob, ProbeAsJobOfResettingShell };
+
+// The probe making `calls` on a fresh pseudo-terminal, as its controlling terminal, alone or as
+// a job of a small shell.
 class Terminal : public PtySession {
  public:
-  explicit Terminal(const std::vector<std::string>& calls)
-      : PtySession([&]() -> int { execProbe(calls); }) {}
+  explicit Terminal(const std::vector<std::string>& calls, Start start = Start::Probe)
+      : PtySession([&]() -> int {
+          if (start != Start::Probe) {
+            runProbeAsJob(calls, start == Start::ProbeAsJobOfResettingShell);
+          }
+          execProbe(calls);
+        }) {}
 };
 
 TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
@@ -151,6 +201,31 @@ TEST(TerminalConsole, ControlBytesInPrintedTextsShowAsQuestionMarks) {
   EXPECT_NE(shown.find("?[2J?c\r"), std::string::npos) << shown;
   for (const char control : {'\x1b', '\x07', '\x7f', '\t'}) {
     EXPECT_EQ(shown.find(control), std::string::npos) << static_cast<int>(control);
+  }
+}
+
+TEST(TerminalConsole, StopAndGoOnDuringAKeyWait) {
+  // Ctrl-Z gives the shell its terminal back in line mode; after "fg" the key wait goes on
+  // in key mode, whether or not the shell set its own settings meanwhile.
+  for (const Start start : {Start::ProbeAsJob, Start::ProbeAsJobOfResettingShell}) {
+    const bool resetting = start == Start::ProbeAsJobOfResettingShell;
+    Terminal terminal({"key", "key"}, start);
+    ASSERT_TRUE(terminal.waitForOutput("K?"));
+    ASSERT_TRUE(terminal.waitForLineMode(false));
+    terminal.type("\x1a");  // Ctrl-Z: the terminal sends SIGTSTP
+    ASSERT_TRUE(terminal.waitForOutput("[stopped]")) << terminal.output();
+    EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()))
+        << "stopped, resetting shell: " << resetting;
+    terminal.type("fg\r");
+    ASSERT_TRUE(terminal.waitForLineMode(false)) << "resetting shell: " << resetting;
+    terminal.type("y");
+    ASSERT_TRUE(terminal.waitForOutput("K=79")) << terminal.output();
+    ASSERT_TRUE(terminal.waitForOutput("K?"));
+    terminal.type("n");
+    ASSERT_TRUE(terminal.waitForOutput("K=6e")) << terminal.output();
+    EXPECT_EQ(terminal.finish(), 0);
+    EXPECT_EQ(terminal.output().find("yK=79"), std::string::npos) << "the key is echoed";
+    EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
   }
 }
 
