@@ -19,20 +19,31 @@ constexpr char kEndOfData = 26;  // Ctrl-Z: the data ends here as if the file di
 // From this size on, the heap is readied for the table before reading.
 constexpr std::uint64_t kLargeDumpSize = std::uint64_t{4} << 20;
 
-// The lines of the dump, read forward in chunks. A line ends at CR; an LF right after the CR
-// belongs to that line end, any other LF is an ordinary byte. The last line needs no line end.
+// The lines of the dump, read forward in chunks. When the data (up to a byte 26) holds a CR, a
+// line ends at CR, an LF right after the CR belongs to that line end and any other LF is an
+// ordinary byte. Data without any CR, as written on systems whose lines end in LF, ends its
+// lines at LF. The last line needs no line end.
 class DumpLines {
  public:
   explicit DumpLines(const std::string& path)
       : file_(std::make_unique<InputFile>(path)),
         chunk_(std::make_unique<char[]>(kChunkSize)),
-        data_(chunk_.get()) {}
+        data_(chunk_.get()) {
+    readChunk();
+    if (std::memchr(data_, '\r', end_) == nullptr &&
+        (dataEnded_ || !hasCarriageReturnAhead(path))) {
+      lineEnd_ = '\n';
+    }
+  }
 
   // The lines of dump bytes already in memory; they must outlive this reader.
   explicit DumpLines(std::string_view bytes) : data_(bytes.data()), dataEnded_(true) {
     const void* stop = bytes.empty() ? nullptr : std::memchr(data_, kEndOfData, bytes.size());
     end_ = stop == nullptr ? bytes.size()
                            : static_cast<std::size_t>(static_cast<const char*>(stop) - data_);
+    if (end_ == 0 || std::memchr(data_, '\r', end_) == nullptr) {
+      lineEnd_ = '\n';
+    }
   }
 
   // The size of the dump file when it was opened; 0 for bytes in memory.
@@ -50,8 +61,8 @@ class DumpLines {
         }
         return longLine_;
       }
-      if (afterCarriageReturn_) {
-        afterCarriageReturn_ = false;
+      if (skipLineFeed_) {
+        skipLineFeed_ = false;
         if (data_[begin_] == '\n') {
           ++begin_;
           continue;
@@ -59,7 +70,7 @@ class DumpLines {
       }
       const char* start = data_ + begin_;
       const std::size_t available = end_ - begin_;
-      const char* lineEnd = static_cast<const char*>(std::memchr(start, '\r', available));
+      const char* lineEnd = static_cast<const char*>(std::memchr(start, lineEnd_, available));
       if (lineEnd == nullptr) {
         longLine_.append(start, available);
         begin_ = end_;
@@ -68,7 +79,7 @@ class DumpLines {
       }
       const std::size_t length = static_cast<std::size_t>(lineEnd - start);
       begin_ += length + 1;
-      afterCarriageReturn_ = true;
+      skipLineFeed_ = lineEnd_ == '\r';
       if (!spansChunks) {
         return std::string_view(start, length);
       }
@@ -78,6 +89,30 @@ class DumpLines {
   }
 
  private:
+  // Whether the data of the file at `path`, read from its start with a handle of its own,
+  // holds a CR before a byte 26 or its end. The first read has none, so this is asked only of
+  // a dump whose lines may end at LF, and it stops at the first CR.
+  static bool hasCarriageReturnAhead(const std::string& path) {
+    InputFile scan(path);
+    const auto buffer = std::make_unique<char[]>(kChunkSize);
+    for (;;) {
+      std::size_t size = scan.read(buffer.get(), kChunkSize);
+      if (size == 0) {
+        return false;
+      }
+      const void* stop = std::memchr(buffer.get(), kEndOfData, size);
+      if (stop != nullptr) {
+        size = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer.get());
+      }
+      if (std::memchr(buffer.get(), '\r', size) != nullptr) {
+        return true;
+      }
+      if (stop != nullptr) {
+        return false;
+      }
+    }
+  }
+
   // Fills the chunk afresh; false when no data is left.
   bool readChunk() {
     if (dataEnded_) {
@@ -101,8 +136,9 @@ class DumpLines {
   std::size_t begin_ = 0;       // the unread bytes of data_ are begin_ to end_
   std::size_t end_ = 0;
   bool dataEnded_ = false;
-  bool afterCarriageReturn_ = false;
-  std::string longLine_;  // a line that runs over the end of a chunk
+  char lineEnd_ = '\r';
+  bool skipLineFeed_ = false;  // the last line ended at CR, so an LF right here belongs to it
+  std::string longLine_;       // a line that runs over the end of a chunk
 };
 
 bool startsWith(std::string_view line, std::string_view opening) {

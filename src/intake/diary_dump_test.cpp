@@ -10,6 +10,7 @@
 #include "support/program_text.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace jotfeed {
 
@@ -202,7 +203,8 @@ TEST(ReadDiaryFile, DataEndingBeforeTheEndMarkerIsAFailure) {
   };
   const Case cases[] = {
       {"", 0},
-      {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nbody\n" + "ENDOFILE" + kDashes + "\n", 0},
+      // One CR anywhere in the data makes every lone LF an ordinary byte.
+      {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\r\n\nbody\n" + "ENDOFILE" + kDashes + "\n", 0},
       {kDumpEnd, 0},
       {entry, 3},
       {entry + "last line", 3},
@@ -250,6 +252,61 @@ TEST(ReadDiaryFile, LinesReadTheSameWhereverTheFileIsCutIntoPieces) {
   }
 }
 
+// `dump` with every CR LF written as LF alone.
+std::string withLineFeedsAlone(std::string_view dump) {
+  return replaceEvery(dump, "\r\n", "\n");
+}
+
+TEST(ReadDiaryFile, DataWithoutAnyCarriageReturnEndsItsLinesAtLineFeeds) {
+  TempDir dir;
+  const std::string dump = "Saved from the site\r\n" + entryHeader("1") +
+                           "Date: 2004/05/06 07:08\r\n"
+                           "Images: http://pics.example/a-g.jpg\r\n"
+                           "Title: First\r\n"
+                           "dropped line\r\n"
+                           "first line\r\n"
+                           "\r\n" +
+                           entryHeader("2") +
+                           "Date: 2004/05/07 09:10\r\nTitle: \r\n\r\nsecond\r\n" + kDumpEnd;
+  const EntryTable expected = readDump(dump);
+  ASSERT_EQ(expected.entryCount, 2);
+  // Lines before the first header fill more than any reader's buffer, so that the first CR,
+  // when there is one, lies far beyond the first read.
+  std::string padding;
+  for (int line = 0; line < 200000; ++line) {
+    padding += "a line before the dump\n";
+  }
+  struct Case {
+    std::string dump;
+    bool readsAtLineFeeds;
+  };
+  const Case cases[] = {
+      {withLineFeedsAlone(dump), true},
+      {withLineFeedsAlone(dump) + "\x1a" + "after the data\r\n", true},
+      {padding + withLineFeedsAlone(dump), true},
+      {withLineFeedsAlone(dump) + "\r", false},
+      {padding + withLineFeedsAlone(dump) + "\r", false},
+      {padding + "\r" + withLineFeedsAlone(dump), false},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.dump.substr(c.dump.size() - 40);
+    if (!c.readsAtLineFeeds) {
+      EXPECT_THROW(readDump(c.dump), RunFailure) << shown;
+      int lastEntryNumber = 0;
+      EXPECT_THROW(parseDiaryDump(c.dump, lastEntryNumber), RunFailure) << shown;
+      continue;
+    }
+    int lastEntryNumber = 0;
+    for (const EntryTable& table :
+         {readDump(c.dump, lastEntryNumber), parseDiaryDump(c.dump, lastEntryNumber)}) {
+      EXPECT_EQ(table.entryCount, 2) << shown;
+      for (int number = 1; number <= 2; ++number) {
+        EXPECT_EQ(table.entry(number), expected.entry(number)) << shown;
+      }
+    }
+  }
+}
+
 TEST(ParseDiaryDump, ReadsBytesInMemoryAsTheFileIsRead) {
   TempDir dir;
   const std::string entry = entryHeader("2") + "Date: d\r\nTitle: t\r\n\r\nbody\nmore\r\n";
@@ -262,6 +319,8 @@ TEST(ParseDiaryDump, ReadsBytesInMemoryAsTheFileIsRead) {
       entry + "\x1a" + kDumpEnd,
       "",
       "\x1a" + entry + kDumpEnd,
+      withLineFeedsAlone(entry + kDumpEnd),
+      withLineFeedsAlone(entry + kDumpEnd) + "\r",
   };
   for (const std::string& dump : dumps) {
     int fromFile = 0;

@@ -60,6 +60,26 @@ TEST(IntakeRun, GoodDumpIsSummarisedAndTheImageQuestionFollows) {
   EXPECT_EQ(run.exitStatus, 2);
 }
 
+TEST(IntakeRun, DumpWithLineFeedsAloneReadsAsWithCarriageReturns) {
+  TempDir dir;
+  std::string dump = "Saved page\r\n" + entry(1, "2005/01/02 03:04", "First") +
+                     entry(2, "2006/12/31 23:59", "Last") + kDumpEnd;
+  for (std::size_t at = dump.find("\r\n"); at != std::string::npos; at = dump.find("\r\n", at)) {
+    dump.erase(at, 1);
+  }
+  writeFile("dump.txt", dump);
+  const ProgramRun run = runJotfeed(answerLines({"dump.txt"}));
+  EXPECT_EQ(run.output, kBanner + kDumpPrompt +
+                            "OK: dump.txt\r\n"
+                            "\r\n"
+                            "Imported 2 diary entries.\r\n"
+                            "Date range: 2006/12/31 23:59 to 2005/01/02 03:04\r\n"
+                            "\r\n"
+                            "Location of incoming image directory --> " +
+                            trapLines(2));
+  EXPECT_EQ(run.exitStatus, 2);
+}
+
 TEST(IntakeRun, CorruptDumpEndsWithItsMessage) {
   TempDir dir;
   struct Case {
@@ -90,7 +110,8 @@ TEST(IntakeRun, DumpWithoutItsEndRunsTheTrap) {
   };
   const Case cases[] = {
       {entry(1, "d", "t") + entry(2, "d", "t"), 2},
-      {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nbody\nENDOFILE" + kDashes + "\n", 0},
+      // With one CR in the data a lone LF ends no line: no header is ever found.
+      {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\r\n\nbody\nENDOFILE" + kDashes + "\n", 0},
       {entry(1, "d", "t") + "\x1a" + kDumpEnd, 1},
   };
   for (const Case& c : cases) {
