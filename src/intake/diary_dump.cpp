@@ -1,8 +1,10 @@
 #include "intake/diary_dump.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
@@ -18,11 +20,94 @@ constexpr std::size_t kChunkSize = 1 << 18;
 constexpr char kEndOfData = 26;  // Ctrl-Z: the data ends here as if the file did
 // From this size on, the heap is readied for the table before reading.
 constexpr std::uint64_t kLargeDumpSize = std::uint64_t{4} << 20;
+// The opening bytes of a line that the scan needs when it keeps no more of it: "ENTRY",
+// "ENDOFILE" and the entry number in bytes 6 to 10.
+constexpr std::size_t kOpeningLength = 10;
+// Long texts are gathered in blocks of this size.
+constexpr std::size_t kBlockSize = std::size_t{4} << 20;
+// A line held whole that needed more room than this gives the room back after use.
+constexpr std::size_t kKeptLineCapacity = std::size_t{1} << 20;
+
+// What the scan learns of a line that it does not keep: its opening bytes and whether it is a
+// separator line, taken piece by piece as the line is read.
+class LineShape {
+ public:
+  void add(std::string_view piece) {
+    const std::size_t taken = std::min(piece.size(), kOpeningLength - openingSize_);
+    std::memcpy(opening_ + openingSize_, piece.data(), taken);
+    openingSize_ += taken;
+    std::size_t hyphens = 0;
+    while (hyphens < piece.size() && hyphens < kSeparatorLength &&
+           piece[piece.size() - 1 - hyphens] == '-') {
+      ++hyphens;
+    }
+    trailingHyphens_ =
+        hyphens == piece.size() ? std::min(trailingHyphens_ + hyphens, kSeparatorLength) : hyphens;
+  }
+
+  std::string_view opening() const { return std::string_view(opening_, openingSize_); }
+  bool isSeparator() const { return trailingHyphens_ == kSeparatorLength; }
+
+ private:
+  char opening_[kOpeningLength] = {};
+  std::size_t openingSize_ = 0;
+  std::size_t trailingHyphens_ = 0;  // counted up to kSeparatorLength
+};
+
+// A text gathered in blocks that never move, so that every byte is copied in once however long
+// the text grows, and then handed over into a string allocated once at its final size. The
+// blocks come straight from the system and go back to it as they are handed over, so a text
+// of any length takes no more than its own size and one block.
+class GatheredText {
+ public:
+  std::size_t size() const { return size_; }
+
+  void append(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const std::size_t index = size_ / kBlockSize;
+      const std::size_t offset = size_ % kBlockSize;
+      if (index == blocks_.size()) {
+        blocks_.emplace_back(kBlockSize);
+      }
+      const std::size_t part = std::min(bytes.size(), kBlockSize - offset);
+      std::memcpy(blocks_[index].data() + offset, bytes.data(), part);
+      size_ += part;
+      bytes.remove_prefix(part);
+    }
+  }
+
+  // Keeps only the first `size` bytes.
+  void truncate(std::size_t size) { size_ = std::min(size_, size); }
+
+  // Appends the text to `out` and empties this. Each block is freed as soon as it is copied,
+  // but the first, which is reused for the next text.
+  void moveInto(std::string& out) {
+    if (out.empty()) {
+      out.reserve(size_);
+    }
+    for (std::size_t index = 0; index < blocks_.size(); ++index) {
+      const std::size_t start = index * kBlockSize;
+      if (start < size_) {
+        out.append(blocks_[index].data(), std::min(kBlockSize, size_ - start));
+      }
+      if (index > 0) {
+        blocks_[index] = SystemBlock();
+      }
+    }
+    blocks_.resize(std::min<std::size_t>(blocks_.size(), 1));
+    size_ = 0;
+  }
+
+ private:
+  std::vector<SystemBlock> blocks_;  // enough for size_ bytes, maybe more
+  std::size_t size_ = 0;
+};
 
 // The lines of the dump, read forward in chunks. When the data (up to a byte 26) holds a CR, a
 // line ends at CR, an LF right after the CR belongs to that line end and any other LF is an
 // ordinary byte. Data without any CR, as written on systems whose lines end in LF, ends its
-// lines at LF. The last line needs no line end.
+// lines at LF. The last line needs no line end. Every read throws RunFailure when no data is
+// left.
 class DumpLines {
  public:
   explicit DumpLines(const std::string& path)
@@ -49,17 +134,58 @@ class DumpLines {
   // The size of the dump file when it was opened; 0 for bytes in memory.
   std::uint64_t fileSize() const { return file_ ? file_->size() : 0; }
 
-  // The next line without its line end, valid until the next call. Throws RunFailure when no
-  // data is left.
+  // The next line whole, without its line end, valid until the next read.
   std::string_view next() {
+    if (longLine_.capacity() > kKeptLineCapacity) {
+      std::string().swap(longLine_);
+    }
     longLine_.clear();
-    bool spansChunks = false;
+    std::string_view inChunk;
+    bool held = false;
+    passLine([&](std::string_view piece, bool endsLine) {
+      if (endsLine && !held) {
+        inChunk = piece;
+      } else {
+        longPieces_.append(piece);
+        held = true;
+      }
+    });
+    if (!held) {
+      return inChunk;
+    }
+    longPieces_.moveInto(longLine_);
+    return longLine_;
+  }
+
+  // Reads the next line and keeps nothing of it but its shape.
+  LineShape skip() {
+    LineShape shape;
+    passLine([&](std::string_view piece, bool) { shape.add(piece); });
+    return shape;
+  }
+
+  // Appends the next line, without its line end, to `out`.
+  LineShape appendTo(GatheredText& out) {
+    LineShape shape;
+    passLine([&](std::string_view piece, bool) {
+      shape.add(piece);
+      out.append(piece);
+    });
+    return shape;
+  }
+
+ private:
+  // Hands the next line, without its line end, to `take(piece, endsLine)` piece by piece: one
+  // piece, valid only during the call, for each chunk the line touches.
+  template <typename Take>
+  void passLine(Take&& take) {
+    bool started = false;
     for (;;) {
       if (begin_ == end_ && !readChunk()) {
-        if (!spansChunks) {
+        if (!started) {
           throw RunFailure("the dump ends before its end marker");
         }
-        return longLine_;
+        return;
       }
       if (skipLineFeed_) {
         skipLineFeed_ = false;
@@ -71,24 +197,20 @@ class DumpLines {
       const char* start = data_ + begin_;
       const std::size_t available = end_ - begin_;
       const char* lineEnd = static_cast<const char*>(std::memchr(start, lineEnd_, available));
+      started = true;
       if (lineEnd == nullptr) {
-        longLine_.append(start, available);
         begin_ = end_;
-        spansChunks = true;
+        take(std::string_view(start, available), false);
         continue;
       }
       const std::size_t length = static_cast<std::size_t>(lineEnd - start);
       begin_ += length + 1;
       skipLineFeed_ = lineEnd_ == '\r';
-      if (!spansChunks) {
-        return std::string_view(start, length);
-      }
-      longLine_.append(start, length);
-      return longLine_;
+      take(std::string_view(start, length), true);
+      return;
     }
   }
 
- private:
   // Whether the data of the file at `path`, read from its start with a handle of its own,
   // holds a CR before a byte 26 or its end. The first read has none, so this is asked only of
   // a dump whose lines may end at LF, and it stops at the first CR.
@@ -138,7 +260,8 @@ class DumpLines {
   bool dataEnded_ = false;
   char lineEnd_ = '\r';
   bool skipLineFeed_ = false;  // the last line ended at CR, so an LF right here belongs to it
-  std::string longLine_;       // a line that runs over the end of a chunk
+  GatheredText longPieces_;    // a line that runs over the end of a chunk, while it is read
+  std::string longLine_;       // that line held whole
 };
 
 bool startsWith(std::string_view line, std::string_view opening) {
@@ -167,25 +290,38 @@ std::string dropBackgroundCode(std::string_view rawTitle) {
 
 namespace {
 
-// The one-pass scan of the dump's lines into the table.
+// The line from its byte `from` (counting from 1) on; empty when the line is shorter.
+std::string_view viewFrom(std::string_view line, std::size_t from) {
+  return from <= line.size() ? line.substr(from - 1) : std::string_view();
+}
+
+// Replaces every `old` by a `replacement` of the same length, left to right, in place.
+void replaceEverySameLength(std::string& text, std::string_view old, std::string_view replacement) {
+  for (std::size_t at = text.find(old); at != std::string::npos;
+       at = text.find(old, at + old.size())) {
+    text.replace(at, old.size(), replacement);
+  }
+}
+
+// The one-pass scan of the dump's lines into the table. Lines that are thrown away are only
+// looked at, and each body line is copied once into the gathered body, so that the table and
+// one body's blocks are all the memory a dump of any shape takes.
 EntryTable readEntries(DumpLines& lines, int& lastEntryNumber) {
   if (lines.fileSize() >= kLargeDumpSize) {
     // The table holds about the whole dump plus one blank per body line.
     prepareHeapFor(lines.fileSize() + lines.fileSize() / 8);
   }
   EntryTable table;
-  // Bodies are gathered here and then copied once into their record, so that a record's body
-  // is allocated once at its final size rather than regrown line by line.
-  std::string body;
-  std::string_view line = lines.next();
-  while (!(startsWith(line, "ENTRY") && isSeparatorLine(line))) {
-    line = lines.next();
+  GatheredText body;
+  LineShape header = lines.skip();
+  while (!(startsWith(header.opening(), "ENTRY") && header.isSeparator())) {
+    header = lines.skip();
   }
   for (;;) {
-    const int number = headerNumber(line);
+    const int number = headerNumber(header.opening());
     lastEntryNumber = number;
 
-    line = lines.next();
+    std::string_view line = lines.next();
     if (!startsWith(line, "Date:")) {
       throw EarlyEnd("Error: Diary file appears corrupt; missing 'Date' on entry " +
                      numberText(number) + ".");
@@ -195,32 +331,37 @@ EntryTable readEntries(DumpLines& lines, int& lastEntryNumber) {
                      " out of range.");
     }
     DiaryEntry& entry = table.record(number);
-    entry.date = textFrom(line, 7);
+    entry.date = viewFrom(line, 7);
 
     line = lines.next();
     if (startsWith(line, "Images:")) {
-      entry.imageList =
-          replaceEvery(replaceEvery(textFrom(line, 9), "-g.jpg", "-g.gif"), "-p.jpg", "-p.png");
+      entry.imageList = viewFrom(line, 9);
+      replaceEverySameLength(entry.imageList, "-g.jpg", "-g.gif");
+      replaceEverySameLength(entry.imageList, "-p.jpg", "-p.png");
       line = lines.next();
     }
     if (!startsWith(line, "Title:")) {
       throw EarlyEnd("Error: Diary file appears corrupt; missing 'Title' on entry " +
                      numberText(number) + ".");
     }
-    entry.title = dropBackgroundCode(textFrom(line, 8));
+    entry.title = dropBackgroundCode(viewFrom(line, 8));
     if (entry.title.empty()) {
       entry.title = entry.date;
     }
 
-    lines.next();  // the line after the title is never part of the entry
-    body.clear();
-    for (line = lines.next(); !isSeparatorLine(line); line = lines.next()) {
-      body.append(line);
+    lines.skip();  // the line after the title is never part of the entry
+    for (;;) {
+      const std::size_t lineStart = body.size();
+      header = lines.appendTo(body);
+      if (header.isSeparator()) {
+        body.truncate(lineStart);
+        break;
+      }
       body.append(" \r\n");
     }
-    entry.body.append(body);
+    body.moveInto(entry.body);
     ++table.entryCount;
-    if (startsWith(line, "ENDOFILE")) {
+    if (startsWith(header.opening(), "ENDOFILE")) {
       return table;
     }
   }

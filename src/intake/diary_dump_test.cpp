@@ -307,6 +307,49 @@ TEST(ReadDiaryFile, DataWithoutAnyCarriageReturnEndsItsLinesAtLineFeeds) {
   }
 }
 
+TEST(ReadDiaryFile, LinesAreTakenApartTheSameWhereverTheFileIsCut) {
+  TempDir dir;
+  // A line of interest starts `before` bytes ahead of every power-of-two offset from 64 KiB to
+  // 1 MiB, so that a reader's buffer may end in its opening, in its hyphens or just after them.
+  const std::string entryOne = entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n";
+  const std::string notSeparator = "a" + std::string(59, '-');
+  struct Case {
+    std::string_view name;
+    std::string lead, next, rest;
+    std::string_view bodyAfterFiller;
+  };
+  const Case cases[] = {
+      {"header", entryOne, "ENTRY    2" + kDashes, "Date: e\r\nTitle: u\r\n\r\nb\r\n" + kDumpEnd,
+       ""},
+      {"59 hyphens", entryOne, notSeparator,
+       "b\r\n" + entryHeader("2") + "Date: e\r\nTitle: u\r\n\r\n" + kDumpEnd,
+       "a----------------------------------------------------------- \r\nb \r\n"},
+      {"dropped line", entryHeader("2") + "Date: e\r\nTitle: ", std::string(100, 'z'),
+       "b\r\n" + kDumpEnd, ""},
+  };
+  for (std::size_t boundary = std::size_t{1} << 16; boundary <= (std::size_t{1} << 20);
+       boundary *= 2) {
+    for (const std::size_t before : {1, 5, 8, 10, 11, 30, 59, 60, 69, 70}) {
+      for (const Case& c : cases) {
+        const std::string filler(boundary - before - c.lead.size() - 2, 'x');
+        int lastEntryNumber = 0;
+        const EntryTable table =
+            readDump(c.lead + filler + "\r\n" + c.next + "\r\n" + c.rest, lastEntryNumber);
+        const std::string where = std::string(c.name) + " cut after " + std::to_string(before);
+        EXPECT_EQ(lastEntryNumber, 2) << where;
+        EXPECT_EQ(table.entry(2).date, "e") << where;
+        if (c.name == "dropped line") {
+          EXPECT_EQ(table.entry(2).title, filler) << where;
+          EXPECT_EQ(table.entry(2).body, "b \r\n") << where;
+        } else {
+          EXPECT_EQ(table.entry(1).body, filler + " \r\n" + std::string(c.bodyAfterFiller))
+              << where;
+        }
+      }
+    }
+  }
+}
+
 TEST(ParseDiaryDump, ReadsBytesInMemoryAsTheFileIsRead) {
   TempDir dir;
   const std::string entry = entryHeader("2") + "Date: d\r\nTitle: t\r\n\r\nbody\nmore\r\n";

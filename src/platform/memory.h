@@ -1,4 +1,5 @@
-// A hint to the memory allocator before a large table is built from many small pieces.
+// How the program asks for memory: hints to the allocator before a large table is built from
+// many small pieces, and large blocks that go back to the system as soon as they are freed.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +16,24 @@ void prepareHeapFor(std::size_t bytes);
 // that a body converted in several steps does not have its memory mapped afresh by the system
 // at every step. Pictures, larger than that, still get memory of their own that goes back.
 void tuneAllocatorForRun();
+
+// A block of memory straight from the system, for data gathered once and then let go: its pages
+// cost nothing until they are written, and they go back to the system when the block is freed,
+// whatever room the heap keeps for itself. Throws std::bad_alloc when there is no memory.
+class SystemBlock {
+ public:
+  SystemBlock() = default;  // no memory at all
+  explicit SystemBlock(std::size_t size);
+  ~SystemBlock();
+  SystemBlock(SystemBlock&& other) noexcept;
+  SystemBlock& operator=(SystemBlock&& other) noexcept;
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 }  // namespace jotfeed

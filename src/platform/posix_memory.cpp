@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <utility>
 
 #include "platform/memory.h"
 
@@ -49,6 +51,34 @@ void prepareHeapFor(std::size_t bytes) {
 void tuneAllocatorForRun() {
   mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
   mallopt(M_TRIM_THRESHOLD, kKeptFreeRoom);
+}
+
+SystemBlock::SystemBlock(std::size_t size) : size_(size) {
+  void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) {
+    throw std::bad_alloc();
+  }
+  data_ = static_cast<char*>(pages);
+}
+
+SystemBlock::~SystemBlock() {
+  if (data_ != nullptr) {
+    munmap(data_, size_);
+  }
+}
+
+SystemBlock::SystemBlock(SystemBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+SystemBlock& SystemBlock::operator=(SystemBlock&& other) noexcept {
+  if (this != &other) {
+    if (data_ != nullptr) {
+      munmap(data_, size_);
+    }
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
 }
 
 }  // namespace jotfeed

@@ -1,4 +1,6 @@
 // The built program from its start to the end of the dump intake, with answers piped in.
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -78,6 +80,58 @@ TEST(IntakeRun, DumpWithLineFeedsAloneReadsAsWithCarriageReturns) {
                             "Location of incoming image directory --> " +
                             trapLines(2));
   EXPECT_EQ(run.exitStatus, 2);
+}
+
+// Writes `head`, then `zeros` bytes 0 (a hole that the file system need not store), then `tail`.
+void writeFileWithZeros(const std::string& path, std::string_view head, std::uintmax_t zeros,
+                        std::string_view tail) {
+  writeFile(path, head);
+  std::filesystem::resize_file(path, head.size() + zeros);
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+}
+
+constexpr bool kMemoryIsTheProgramsOwn =
+#if defined(__SANITIZE_ADDRESS__)
+    false;
+#elif defined(__has_feature)
+    !__has_feature(address_sanitizer);
+#else
+    true;
+#endif
+
+TEST(IntakeRun, LinesThrownAwayAreNotHeldAndABodyIsHeldOnce) {
+  if (!kMemoryIsTheProgramsOwn) {
+    GTEST_SKIP() << "the sanitizer keeps freed memory for itself";
+  }
+  TempDir dir;
+  constexpr long long kMiB = 1 << 20;
+  constexpr long long kGiant = 256 * kMiB;
+  const std::string head = "ENTRY    1" + kDashes + "\r\nDate: d\r\nTitle: t\r\n";
+  struct Case {
+    std::string name, head, tail;
+    bool imported;
+    long long memoryLimit;
+  };
+  const Case cases[] = {
+      {"a dump without any line end", "", "", false, 64 * kMiB},
+      {"a giant line before the first header", "", "\r\n" + head + "\r\nbody\r\n" + kDumpEnd, true,
+       64 * kMiB},
+      {"a giant line after the title", head, "\r\nbody\r\n" + kDumpEnd, true, 64 * kMiB},
+      {"a giant body line", head + "\r\n", "\r\n" + kDumpEnd, true, kGiant + 64 * kMiB},
+  };
+  for (const Case& c : cases) {
+    writeFileWithZeros("dump.txt", c.head, kGiant, c.tail);
+    const ProgramRun run = runJotfeed(answerLines({"dump.txt"}));
+    EXPECT_THAT(run.output, EndsWith(c.imported ? "\r\nImported 1 diary entries.\r\n"
+                                                  "Date range: d to d\r\n"
+                                                  "\r\n"
+                                                  "Location of incoming image directory --> " +
+                                                      trapLines(1)
+                                                : "OK: dump.txt\r\n" + trapLines(0)))
+        << c.name;
+    EXPECT_LT(run.peakMemoryBytes, c.memoryLimit) << c.name;
+  }
 }
 
 TEST(IntakeRun, CorruptDumpEndsWithItsMessage) {

@@ -39,7 +39,8 @@ ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& 
     closePipe(err);
     if (fileSizeLimit > 0) {
       signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
+                             static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::vector<char*> argv;
@@ -104,7 +105,9 @@ ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& 
   close(out[0]);
   close(err[0]);
   int status = 0;
-  waitpid(child, &status, 0);
+  struct rusage usage = {};
+  wait4(child, &status, 0, &usage);
+  run.peakMemoryBytes = static_cast<long long>(usage.ru_maxrss) * 1024;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }

@@ -7,9 +7,10 @@
 namespace jotfeed {
 
 struct ProgramRun {
-  std::string output;  // everything written to standard output
-  std::string errors;  // everything written to standard error
-  int exitStatus = -1; // the exit status, or 128 + signal when a signal ended it
+  std::string output;             // everything written to standard output
+  std::string errors;             // everything written to standard error
+  int exitStatus = -1;            // the exit status, or 128 + signal when a signal ended it
+  long long peakMemoryBytes = 0;  // the largest resident size the process reached
 };
 
 // Starts the program with `input` on its standard input (closed after it) and waits for it.
