@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "images/scaler_kernels.h"
 
 namespace jotfeed {
 
@@ -17,12 +14,6 @@ namespace {
 // that follows still sees enough of the picture to smooth the blocks' edges away.
 constexpr double kReducingGap = 3.0;
 
-// Weights are 16-bit with this many fraction bits: the largest weight a normalised Lanczos-3
-// window gives (about 1.3, at a picture's edge) still fits, and 255 times the sum of the
-// weights' magnitudes stays far inside 32 bits. The rounding this costs is below a tenth of a
-// level in any result pixel.
-constexpr int kWeightBits = 14;
-constexpr std::int32_t kHalf = 1 << (kWeightBits - 1);
 constexpr double kLanczosLobes = 3.0;
 
 // The whole factor by which `from` pixels may be averaged into blocks before filtering to `to`.
@@ -44,33 +35,7 @@ double lanczos(double x) {
   return third * (3.0 - 4.0 * third * third) * third * kLanczosLobes / (pix * pix);
 }
 
-// Two 16-bit weights side by side, the first in the low half.
-std::uint32_t pairWeights(std::int32_t low, std::int32_t high) {
-  return static_cast<std::uint16_t>(low) |
-         static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
-}
-
-// For each result pixel along one side: the source pixels it reads (first, count) and their
-// fixed-point weights. Every result pixel has `stride` weights (an even number, zero where
-// unused) for the source pixels from `start` on, with start <= first and first + count <=
-// start + stride; windows stay inside max(source size, stride) pixels, so a row filter reads a
-// fixed number of pixels per result pixel without bounds checks.
-struct FilterTaps {
-  std::vector<int> first;
-  std::vector<int> count;
-  std::vector<int> start;
-  int stride = 0;
-  std::vector<std::int16_t> weights;
-  // The weights two by two (pairWeights), each pair four times over: what a row filter
-  // multiplies two pixels' channels by in one step.
-  std::vector<std::uint32_t> pairs;
-
-  int size() const { return static_cast<int>(first.size()); }
-  // The weight of source pixel first[i] + j for result pixel i.
-  std::int32_t weight(int i, int j) const {
-    return weights[static_cast<std::size_t>(i) * stride + (first[i] - start[i]) + j];
-  }
-};
+}  // namespace
 
 // `extent` is how many source pixels the side covers: the pixel count, or less when the last
 // box of a reduction was partial. When shrinking, the filter widens with the factor, so that
@@ -126,112 +91,7 @@ FilterTaps makeTaps(double extent, int sourceSize, int resultSize) {
   return taps;
 }
 
-std::uint8_t clampToByte(std::int32_t sum) {
-  const std::int32_t value = sum >> kWeightBits;
-  return static_cast<std::uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
-}
-
-#if defined(__SSE2__)
-
-// One row filtered along x. `in` holds max(source width, stride) pixels and eight bytes more.
-// Two source pixels at a time: their channels interleaved as 16-bit values and multiplied by
-// the two weights in one step, each channel in its own 32-bit sum.
-void filterRowPixels(const std::uint8_t* in, const FilterTaps& taps, std::uint8_t* out) {
-  const __m128i zero = _mm_setzero_si128();
-  const int width = taps.size();
-  const __m128i* pairs = reinterpret_cast<const __m128i*>(taps.pairs.data());
-  for (int x = 0; x < width; ++x) {
-    const std::uint8_t* pixel = in + static_cast<std::size_t>(taps.start[x]) * 3;
-    __m128i sums = _mm_set1_epi32(kHalf);
-    for (int j = 0; j < taps.stride; j += 2) {
-      const __m128i left = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixel));
-      const __m128i both = _mm_unpacklo_epi8(left, _mm_srli_epi64(left, 24));
-      sums = _mm_add_epi32(sums,
-                           _mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_loadu_si128(pairs)));
-      ++pairs;
-      pixel += 6;
-    }
-    const __m128i scaled = _mm_srai_epi32(sums, kWeightBits);
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(scaled, zero), zero);
-    const std::uint32_t rgb = static_cast<std::uint32_t>(_mm_cvtsi128_si32(bytes));
-    std::memcpy(out + static_cast<std::size_t>(x) * 3, &rgb, 3);
-  }
-}
-
-// `count` bytes of one result row filtered along y from rows[0..2 * pairCount), each pair of
-// rows weighted by one of `pairs`. 16 bytes at a time, all rows summed in registers.
-void filterColumnBytes(const std::uint8_t* const* rows, const std::uint32_t* pairs, int pairCount,
-                       std::size_t count, std::uint8_t* out) {
-  const __m128i zero = _mm_setzero_si128();
-  std::size_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    __m128i sums[4];
-    for (__m128i& sum : sums) {
-      sum = _mm_set1_epi32(kHalf);
-    }
-    for (int p = 0; p < pairCount; ++p) {
-      const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p] + i));
-      const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[2 * p + 1] + i));
-      const __m128i weights = _mm_set1_epi32(static_cast<int>(pairs[p]));
-      const __m128i low = _mm_unpacklo_epi8(upper, lower);
-      const __m128i high = _mm_unpackhi_epi8(upper, lower);
-      sums[0] = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), weights));
-      sums[1] = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), weights));
-      sums[2] = _mm_add_epi32(sums[2], _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), weights));
-      sums[3] = _mm_add_epi32(sums[3], _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), weights));
-    }
-    const __m128i first =
-        _mm_packs_epi32(_mm_srai_epi32(sums[0], kWeightBits), _mm_srai_epi32(sums[1], kWeightBits));
-    const __m128i second =
-        _mm_packs_epi32(_mm_srai_epi32(sums[2], kWeightBits), _mm_srai_epi32(sums[3], kWeightBits));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
-  }
-  for (; i < count; ++i) {
-    std::int32_t sum = kHalf;
-    for (int p = 0; p < pairCount; ++p) {
-      sum += rows[2 * p][i] * static_cast<std::int16_t>(pairs[p] & 0xFFFF) +
-             rows[2 * p + 1][i] * static_cast<std::int16_t>(pairs[p] >> 16);
-    }
-    out[i] = clampToByte(sum);
-  }
-}
-
-#else
-
-void filterRowPixels(const std::uint8_t* in, const FilterTaps& taps, std::uint8_t* out) {
-  const int width = taps.size();
-  const std::int16_t* weights = taps.weights.data();
-  for (int x = 0; x < width; ++x) {
-    const std::uint8_t* pixel = in + static_cast<std::size_t>(taps.start[x]) * 3;
-    std::int32_t red = kHalf;
-    std::int32_t green = kHalf;
-    std::int32_t blue = kHalf;
-    for (int j = 0; j < taps.stride; ++j) {
-      red += pixel[0] * weights[j];
-      green += pixel[1] * weights[j];
-      blue += pixel[2] * weights[j];
-      pixel += 3;
-    }
-    weights += taps.stride;
-    out[x * 3] = clampToByte(red);
-    out[x * 3 + 1] = clampToByte(green);
-    out[x * 3 + 2] = clampToByte(blue);
-  }
-}
-
-void filterColumnBytes(const std::uint8_t* const* rows, const std::uint32_t* pairs, int pairCount,
-                       std::size_t count, std::uint8_t* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::int32_t sum = kHalf;
-    for (int p = 0; p < pairCount; ++p) {
-      sum += rows[2 * p][i] * static_cast<std::int16_t>(pairs[p] & 0xFFFF) +
-             rows[2 * p + 1][i] * static_cast<std::int16_t>(pairs[p] >> 16);
-    }
-    out[i] = clampToByte(sum);
-  }
-}
-
-#endif
+namespace {
 
 // The bytes a row filter reads from its input row: the row, zeros up to the stride, and eight
 // bytes more for the last two pixels' wide load.
@@ -245,7 +105,7 @@ void filterOneRow(const std::uint8_t* in, int sourceWidth, const FilterTaps& tap
                   std::vector<std::uint8_t>& padded, std::uint8_t* out) {
   padded.resize(paddedRowBytes(sourceWidth, taps), 0);
   std::copy_n(in, static_cast<std::size_t>(sourceWidth) * 3, padded.begin());
-  filterRowPixels(padded.data(), taps, out);
+  kScalerKernel.filterRowPixels(padded.data(), taps, out);
 }
 
 // Result row `y` of a filter along y; row 0 of `source` stands for source row `firstRow`.
@@ -265,7 +125,7 @@ void filterOneColumnRow(const RgbPicture& source, const FilterTaps& taps, int fi
   for (int j = 0; j < count; j += 2) {
     pairs[j / 2] = pairWeights(taps.weight(y, j), j + 1 < count ? taps.weight(y, j + 1) : 0);
   }
-  filterColumnBytes(rows.data(), pairs.data(), (count + 1) / 2, rowBytes, out);
+  kScalerKernel.filterColumnBytes(rows.data(), pairs.data(), (count + 1) / 2, rowBytes, out);
 }
 
 RgbPicture makeResult(int width, int height) {
@@ -308,8 +168,8 @@ RgbPicture filterColumnsThenRows(const RgbPicture& source, const FilterTaps& col
   std::vector<std::uint8_t> row(paddedRowBytes(source.width, rowTaps));
   for (int y = 0; y < result.height; ++y) {
     filterOneColumnRow(source, columnTaps, 0, y, rows, pairs, row.data());
-    filterRowPixels(row.data(), rowTaps,
-                    &result.pixels[static_cast<std::size_t>(y) * result.width * 3]);
+    kScalerKernel.filterRowPixels(row.data(), rowTaps,
+                                  &result.pixels[static_cast<std::size_t>(y) * result.width * 3]);
   }
   return result;
 }

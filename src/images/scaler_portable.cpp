@@ -1,0 +1,48 @@
+// The scaler's kernel in plain C++, one weight and one channel at a time.
+#include <cstddef>
+#include <cstdint>
+
+#include "images/scaler_kernels.h"
+
+namespace jotfeed {
+
+namespace {
+
+void filterRowPixels(const std::uint8_t* in, const FilterTaps& taps, std::uint8_t* out) {
+  const int width = taps.size();
+  const std::int16_t* weights = taps.weights.data();
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t* pixel = in + static_cast<std::size_t>(taps.start[x]) * 3;
+    std::int32_t red = kHalf;
+    std::int32_t green = kHalf;
+    std::int32_t blue = kHalf;
+    for (int j = 0; j < taps.stride; ++j) {
+      red += pixel[0] * weights[j];
+      green += pixel[1] * weights[j];
+      blue += pixel[2] * weights[j];
+      pixel += 3;
+    }
+    weights += taps.stride;
+    out[x * 3] = clampToByte(red);
+    out[x * 3 + 1] = clampToByte(green);
+    out[x * 3 + 2] = clampToByte(blue);
+  }
+}
+
+void filterColumnBytes(const std::uint8_t* const* rows, const std::uint32_t* pairs, int pairCount,
+                       std::size_t count, std::uint8_t* out) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::int32_t sum = kHalf;
+    for (int p = 0; p < pairCount; ++p) {
+      sum += rows[2 * p][i] * static_cast<std::int16_t>(pairs[p] & 0xFFFF) +
+             rows[2 * p + 1][i] * static_cast<std::int16_t>(pairs[p] >> 16);
+    }
+    out[i] = clampToByte(sum);
+  }
+}
+
+}  // namespace
+
+const ScalerKernel kPortableKernel{filterRowPixels, filterColumnBytes};
+
+}  // namespace jotfeed

@@ -1,0 +1,8 @@
+// Where no faster kernel is built, the scaler runs the portable one.
+#include "images/scaler_kernels.h"
+
+namespace jotfeed {
+
+const ScalerKernel& kScalerKernel = kPortableKernel;
+
+}  // namespace jotfeed
