@@ -1,7 +1,12 @@
 // The image library on the standard codecs: TurboJPEG, libpng and giflib, with our own scaler.
+// Picks the decoder by the file's content, never by its name.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "images/image_library.h"
 
@@ -17,6 +22,12 @@ class CodecImageLibrary : public ImageLibrary {
   std::optional<PictureSize> pictureSize(const std::string& path) override;
   bool writeJpegThumbnail(const std::string& path, const std::string& target,
                           PictureSize size) override;
+
+  // The same two steps on a picture already in memory: its size, and its thumbnail as the
+  // bytes of a JPEG file. The same pictures are refused.
+  std::optional<PictureSize> pictureSizeOfBytes(std::span<const std::uint8_t> picture);
+  std::optional<std::vector<std::uint8_t>> makeJpegThumbnail(std::span<const std::uint8_t> picture,
+                                                             PictureSize size);
 
  private:
   struct State;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,30 @@ TEST(CodecImageLibrary, ReadsTheFileOfEachPathAnew) {
   ASSERT_EQ(images.pictureSize("a.jpg"), (PictureSize{64, 48}));
   ASSERT_TRUE(images.writeJpegThumbnail("b.png", "t-b.jpg", {3, 2}));
   EXPECT_EQ(jpegSize("t-b.jpg"), (PictureSize{3, 2}));
+}
+
+TEST(CodecImageLibrary, MakesTheSameThumbnailFromBytesInMemory) {
+  TempDir dir;
+  writeTestJpeg("a.jpg", gradientPixels(300, 200));
+  writeTestPng("b.png", gradientPixels(99, 77), false, true);
+  writeTestGif("c.gif", 40, 30, {9, 8, 7});
+  for (const std::string name : {"a.jpg", "b.png", "c.gif"}) {
+    const std::string file = readFile(name);
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    CodecImageLibrary images;
+    const std::optional<PictureSize> size = images.pictureSizeOfBytes(bytes);
+    ASSERT_EQ(size, images.pictureSize(name)) << name;
+    const PictureSize thumbnail = thumbnailSize(*size, 25);
+    const std::optional<std::vector<std::uint8_t>> jpeg =
+        images.makeJpegThumbnail(bytes, thumbnail);
+    ASSERT_TRUE(jpeg) << name;
+    ASSERT_TRUE(images.writeJpegThumbnail(name, "t-" + name, thumbnail)) << name;
+    EXPECT_EQ(std::string(jpeg->begin(), jpeg->end()), readFile("t-" + name)) << name;
+  }
+  CodecImageLibrary images;
+  const std::vector<std::uint8_t> text{'n', 'o', 't'};
+  EXPECT_EQ(images.pictureSizeOfBytes(text), std::nullopt);
+  EXPECT_EQ(images.makeJpegThumbnail(text, {4, 3}), std::nullopt);
 }
 
 // The header of a readable JPEG with its width set to 0, which no decoder accepts.

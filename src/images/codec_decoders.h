@@ -1,0 +1,61 @@
+// What the image library adapter and its codec files share: picture bytes, the pixel limit,
+// flattening on white, and what each codec file offers. Only the codec files include a codec's
+// own header; nothing of a codec's types shows here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "images/image_library.h"
+#include "images/scaler.h"
+
+namespace jotfeed {
+
+// A picture file's bytes, whole, as read from disk or handed over in memory.
+using PictureBytes = std::span<const std::uint8_t>;
+
+// A picture larger than this is refused from its header, before any pixel is decoded.
+inline constexpr std::int64_t kMaxPixels = 200'000'000;
+
+inline bool isWithinPixelLimit(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width * height <= kMaxPixels;
+}
+
+// Sample over white: out = a * c + (1 - a) * 255, in stored (sRGB) values, rounded.
+inline std::uint8_t flattenOnWhite(unsigned value, unsigned alpha) {
+  return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// JPEG decoding and encoding (codec_jpeg.cpp). Keeps its codec handles from one picture to the
+// next; a picture that fails never spoils the ones after it.
+class JpegCodec {
+ public:
+  JpegCodec();
+  ~JpegCodec();
+  JpegCodec(const JpegCodec&) = delete;
+  JpegCodec& operator=(const JpegCodec&) = delete;
+
+  // The size from the header; nullopt when it cannot be read or passes the pixel limit.
+  std::optional<PictureSize> readSize(PictureBytes jpeg);
+  // The picture scaled to exactly `size` (each side at least 1).
+  std::optional<RgbPicture> decode(PictureBytes jpeg, PictureSize size);
+  // Baseline, 4:2:0, quality 70, nothing but the picture.
+  std::optional<std::vector<std::uint8_t>> encode(const RgbPicture& picture);
+
+ private:
+  struct Handles;
+  std::unique_ptr<Handles> handles_;
+};
+
+// PNG (codec_png.cpp): any kind of PNG, flattened on white.
+std::optional<PictureSize> readPngSize(PictureBytes png);
+std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size);
+
+// GIF (codec_gif.cpp): the first image, on its logical screen, flattened on white.
+std::optional<PictureSize> readGifSize(PictureBytes gif);
+std::optional<RgbPicture> decodeGif(PictureBytes gif, PictureSize size);
+
+}  // namespace jotfeed
