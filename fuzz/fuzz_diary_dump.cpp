@@ -17,13 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (table.entryCount < 1) {
       std::abort();  // the end marker is looked for only after an entry
     }
-    for (int number = 0; number <= table.entryCount + 1; ++number) {
+    if (table.lowestNumber() < 1 || table.lowestNumber() > table.highestNumber()) {
+      std::abort();  // every entry read has a number in the table
+    }
+    const auto check = [&](int number) {
       const jotfeed::DiaryEntry& entry = table.entry(number);
       if (entry.body.size() > size * 3 || entry.date.size() > size) {
         std::abort();  // a record never holds more than the dump gave it
       }
       jotfeed::pubDateText(entry.date);
+    };
+    for (int number = 0; number <= table.entryCount + 1; ++number) {
+      check(number);
     }
+    check(table.lowestNumber());
+    check(table.highestNumber());
+    check(table.highestNumber() + 1);
   } catch (const jotfeed::EarlyEnd&) {
   } catch (const jotfeed::RunFailure&) {
   }

@@ -78,7 +78,7 @@ DateRange askDateRange(Console& console, const EntryTable& entries) {
   const DateRange range = parseDateRange(console.readAnswer());
   console.printLine("Processing entries between " + range.start + " and " + range.end);
   int count = 0;
-  for (int number = 1; number <= entries.entryCount; ++number) {
+  for (int number = 1; number <= entries.highestNumber(); ++number) {
     if (stampInRange(entries.entry(number).date, range.start, range.end)) {
       ++count;
     }

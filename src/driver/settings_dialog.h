@@ -20,7 +20,7 @@ RunSettings askRunSettings(Console& console, const EntryTable& entries,
 // "Error: Output directory does not exist" when it is missing.
 std::string askOutputDir(Console& console, std::string_view prompt);
 
-// The date range question with its report lines; counts the entries 1 to entryCount in range.
+// The date range question with its report lines; counts the entries in range.
 DateRange askDateRange(Console& console, const EntryTable& entries);
 
 // A yes/no key question: `decidingKey` (lower case) gives `value`, any other key the opposite.

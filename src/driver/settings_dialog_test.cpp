@@ -71,12 +71,12 @@ TEST(AskOutputDir, MissingFolderEndsTheRun) {
   }
 }
 
-TEST(AskDateRange, PrintsItsLinesAndCountsEntriesOneToEntryCount) {
+TEST(AskDateRange, PrintsItsLinesAndCountsEntriesUpToTheHighestNumber) {
   EntryTable entries;
   entries.record(1).date = "2008/04/24 10:00";
   entries.record(2).date = "2008/04/25 00:00";
   entries.record(3).date = "2008/04/25 23:59";
-  entries.record(5).date = "2008/04/25 12:00";  // beyond the entry count: never visited
+  entries.record(5).date = "2008/04/25 12:00";  // counted, though beyond the entries counted
   entries.entryCount = 4;                       // number 4 holds no entry: empty stamp
   ScriptedConsole console({"2008/04/25"});
   const DateRange range = askDateRange(console, entries);
@@ -87,7 +87,7 @@ TEST(AskDateRange, PrintsItsLinesAndCountsEntriesOneToEntryCount) {
             "Expected format: \"YYYY/MM/DD HH:MM - YYYY/MM/DD HH:MM\"\r\n"
             "-->"
             "Processing entries between 2008/04/25 00:00 and 2008/04/25 23:59\r\n"
-            "Entries in this date range: 2\r\n"
+            "Entries in this date range: 3\r\n"
             "\r\n");
 }
 

@@ -67,7 +67,7 @@ void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entrie
   int fileNumber = 1;
   std::unique_ptr<OutputFile> file = openFeedFile(settings, fileNumber);
 
-  for (int number = 1; number <= entries.entryCount; ++number) {
+  for (int number = 1; number <= entries.highestNumber(); ++number) {
     // Checked before every entry number, also for entries then left out, so a file overshoots
     // the limit by at most one item and its closing lines.
     if (file->size() >= kFeedSizeLimit) {

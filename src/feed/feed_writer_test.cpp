@@ -148,7 +148,7 @@ TEST_F(WriteFeeds, ProgressComesBeforeThePicturesOfItsEntry) {
 
 TEST_F(WriteFeeds, DescriptionsCarryTheCleanedBodiesAndGapsConvertAsEmptyEntries) {
   add(1, "2008/04/25 14:05", "T", "**ADULT**<a href=\"/diary/1\">mine</a> **F-LINK:x** \r\n");
-  entries.entryCount = 3;  // 2 and 3 have no record
+  entries.record(3);  // read with nothing in it; 2 is a gap
   settings.audience.includeAdultYouth = true;
   settings.range.start = "";  // lets the empty records of the gap through
   write();
@@ -186,7 +186,6 @@ TEST_F(WriteFeeds, DescriptionsCarryTheCleanedBodiesAndGapsConvertAsEmptyEntries
   settings.range.start = "0001/01/01 00:00";
   settings.stripLinks = false;
   add(1, "2008/04/25 14:05", "T", "<a href=\"/diary/1\">mine</a> \r\n");
-  entries.entryCount = 1;
   write();
   EXPECT_NE(readFile("feeds/000101010000-1.xml")
                 .find("<description>&lt;a href=&quot;https://www.oku-diary.example/diary/1&quot;"

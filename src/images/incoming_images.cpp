@@ -22,12 +22,12 @@ bool holdsPictures(const std::string& dir) {
          hasPlainFileEndingWith(dir, ".png");
 }
 
-// Looks up every picture named by entries 1 to entryCount and reports the missing ones.
+// Looks up every picture named by the entries and reports the missing ones.
 void countPictures(Console& console, const EntryTable& entries, const std::string& dir) {
   int foundCount = 0;
   int missingCount = 0;
   std::string missingReport;
-  for (int number = 1; number <= entries.entryCount; ++number) {
+  for (int number = 1; number <= entries.highestNumber(); ++number) {
     const DiaryEntry& entry = entries.entry(number);
     for (const std::string& item : splitPictureItems(entry.imageList)) {
       const std::string name = pictureFileName(item);

@@ -63,7 +63,8 @@ EntryTable entriesNaming() {
   second.title = "Second";
   second.date = "2008/04/26 09:00";
   second.imageList = "\"http://p.example/a.jpg\",http://p.example/A.JPG,http://p.example/.h.jpg";
-  entries.record(3).imageList = "http://p.example/beyond.jpg";  // never visited
+  // Number 3 is a gap; number 4 is still visited, though only two entries were counted.
+  entries.record(4).imageList = "http://p.example/beyond.jpg";
   entries.entryCount = 2;
   return entries;
 }
@@ -81,7 +82,7 @@ TEST(CheckIncomingImages, CountsEveryNamedPictureAndReportsTheMissingOnes) {
             "Location of incoming image directory --> OK: pics/\r\n"
             "Confirm images? (y/n)\r\n"
             "Images found: 2\r\n"
-            "Missing images: 3\r\n"
+            "Missing images: 4\r\n"
             "Written to failedimages.txt\r\n"
             "\r\n");
   EXPECT_EQ(readFile("failedimages.txt"),
@@ -93,6 +94,9 @@ TEST(CheckIncomingImages, CountsEveryNamedPictureAndReportsTheMissingOnes) {
             "\r\n"
             "Second 2008/04/26 09:00 [2]\r\n"
             "pics/.h.jpg\r\n"
+            "\r\n"
+            "  [4]\r\n"
+            "pics/beyond.jpg\r\n"
             "\r\n"
             "\r\n");
   EXPECT_FALSE(fileExists("pics/failedimages.txt"));

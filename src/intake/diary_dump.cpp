@@ -389,8 +389,8 @@ EntryTable readDiaryDump(Console& console, int& lastEntryNumber) {
   EntryTable table = readDiaryFile(path, lastEntryNumber);
   console.printLine("");
   console.printLine("Imported " + numberText(table.entryCount) + " diary entries.");
-  console.printLine("Date range: " + table.entry(table.entryCount).date + " to " +
-                    table.entry(1).date);
+  console.printLine("Date range: " + table.entry(table.highestNumber()).date + " to " +
+                    table.entry(table.lowestNumber()).date);
   console.printLine("");
   return table;
 }

@@ -416,19 +416,51 @@ TEST(ReadDiaryDump, AsksForTheDumpAndSummarisesIt) {
             "\r\n");
 }
 
-TEST(ReadDiaryDump, SummaryOfEntriesNumberedAboveTheirCountShowsEmptyDates) {
+TEST(ReadDiaryDump, SummaryShowsTheDatesOfTheHighestAndTheLowestNumberRead) {
   TempDir dir;
-  std::string dump;
+  // An entry numbered `number` and dated by it.
+  const auto entry = [](int number) {
+    return entryHeader(std::to_string(number)) +
+           "Date: 2003/01/01 10:" + std::to_string(number % 60 + 10) + "\r\nTitle: a\r\n\r\n";
+  };
+  std::string fromAbove100;
   for (int number = 101; number <= 150; ++number) {
-    dump += entryHeader(std::to_string(number)) + "Date: 2003/01/01 10:00\r\nTitle: a\r\n\r\n";
+    fromAbove100 += entry(number);
   }
-  writeFile("dump.txt", dump + kDumpEnd);
-  ScriptedConsole console({"dump.txt"});
-  int lastEntryNumber = 0;
-  readDiaryDump(console, lastEntryNumber);
-  EXPECT_EQ(lastEntryNumber, 150);
-  EXPECT_THAT(console.transcript(),
-              ::testing::EndsWith("\r\nImported 50 diary entries.\r\nDate range:  to \r\n\r\n"));
+  struct Case {
+    std::string name, dump, summary;
+  };
+  const Case cases[] = {
+      {"numbered 101 to 150", fromAbove100,
+       "Imported 50 diary entries.\r\nDate range: 2003/01/01 10:40 to 2003/01/01 10:51"},
+      {"out of order with a gap", entry(3) + entry(1) + entry(7) + entry(5),
+       "Imported 4 diary entries.\r\nDate range: 2003/01/01 10:17 to 2003/01/01 10:11"},
+      {"a duplicate highest", entry(2) + entry(9) + entry(9),
+       "Imported 3 diary entries.\r\nDate range: 2003/01/01 10:19 to 2003/01/01 10:12"},
+      {"one entry", entry(42),
+       "Imported 1 diary entries.\r\nDate range: 2003/01/01 10:52 to "
+       "2003/01/01 10:52"},
+  };
+  for (const Case& c : cases) {
+    writeFile("dump.txt", c.dump + kDumpEnd);
+    ScriptedConsole console({"dump.txt"});
+    int lastEntryNumber = 0;
+    readDiaryDump(console, lastEntryNumber);
+    EXPECT_THAT(console.transcript(), ::testing::EndsWith("\r\n\r\n" + c.summary + "\r\n\r\n"))
+        << c.name;
+  }
+}
+
+TEST(EntryTable, KnowsTheLowestAndTheHighestNumberGivenARecord) {
+  EntryTable table;
+  EXPECT_EQ(table.lowestNumber(), 0);
+  EXPECT_EQ(table.highestNumber(), 0);
+  table.record(40);
+  table.record(7);
+  table.record(12);
+  EXPECT_EQ(table.lowestNumber(), 7);
+  EXPECT_EQ(table.highestNumber(), 40);
+  EXPECT_EQ(table.entry(8), DiaryEntry{});  // a gap reads as an empty entry
 }
 
 TEST(ReadDiaryDump, AnswerNamingNoPlainFileIsNotFound) {

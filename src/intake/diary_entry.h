@@ -10,13 +10,14 @@ struct DiaryEntry {
   std::string date;       // the date line from its 7th byte on, expected as "YYYY/MM/DD HH:MM"
   std::string imageList;  // comma-separated picture addresses
   std::string title;
-  std::string body;       // every body line followed by a blank and CR LF
+  std::string body;  // every body line followed by a blank and CR LF
 };
 
 inline constexpr int kHighestEntryNumber = 99999;
 
 // Records addressed by entry number (1 to kHighestEntryNumber). The table grows as records are
-// written; a number without a record reads as an empty entry.
+// written; a number without a record reads as an empty entry. Every phase visits the numbers 1
+// to highestNumber(), so that a gap, a duplicate or a dump numbered from above 1 loses nothing.
 class EntryTable {
  public:
   const DiaryEntry& entry(int number) const {
@@ -38,13 +39,21 @@ class EntryTable {
     if (static_cast<std::size_t>(number) >= records_.size()) {
       records_.resize(static_cast<std::size_t>(number) + 1);
     }
+    if (lowestNumber_ == 0 || number < lowestNumber_) {
+      lowestNumber_ = number;
+    }
     return records_[static_cast<std::size_t>(number)];
   }
+
+  // The lowest and the highest number given a record by record(); 0 while there is none.
+  int lowestNumber() const { return lowestNumber_; }
+  int highestNumber() const { return records_.empty() ? 0 : static_cast<int>(records_.size()) - 1; }
 
   int entryCount = 0;  // entries read from the dump, duplicates of a number included
 
  private:
-  std::vector<DiaryEntry> records_;
+  std::vector<DiaryEntry> records_;  // index 0 unused
+  int lowestNumber_ = 0;
 };
 
 }  // namespace jotfeed

@@ -87,6 +87,85 @@ TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
   EXPECT_FALSE(fileExists("feeds/200901010000-2.xml"));
 }
 
+// The date of entry `number` in the numbering tests: one day of May 2008 per number.
+std::string dateOfNumber(int number) {
+  const int day = number % 28 + 1;
+  return std::string("2008/05/") + (day < 10 ? "0" : "") + std::to_string(day) + " 12:00";
+}
+
+// Entry `number` dated by its number, titled "Entry " + number and naming the picture
+// "p" + number + ".jpg", which is missing.
+std::string numberedEntry(int number) {
+  const std::string written = std::to_string(number);
+  return dumpEntry(number, dateOfNumber(number), "Entry " + written,
+                   pictureList({"p" + written + ".jpg"}), "Body " + written + "\r\n");
+}
+
+TEST_F(FeedRun, EveryEntryUpToTheHighestNumberReadIsConverted) {
+  struct Case {
+    std::string name, dump;
+    int imported;
+    std::vector<int> converted;  // the numbers that hold an entry, lowest to highest
+  };
+  const Case cases[] = {
+      {"a gap",
+       numberedEntry(1) + numberedEntry(2) + numberedEntry(3) + numberedEntry(4) +
+           numberedEntry(5) + numberedEntry(7) + kDumpEnd,
+       6,
+       {1, 2, 3, 4, 5, 7}},
+      {"numbers from 101 on, out of order",
+       numberedEntry(102) + numberedEntry(101) + numberedEntry(103) + kDumpEnd,
+       3,
+       {101, 102, 103}},
+      {"a duplicate",
+       numberedEntry(1) + numberedEntry(2) + numberedEntry(2) + numberedEntry(3) + kDumpEnd,
+       4,
+       {1, 2, 3}},
+      // Without the line after its title, entry 1 takes in entry 2 as body lines.
+      {"an entry swallowed by a missing line",
+       entryHeader("1") + "Date: " + dateOfNumber(1) + "\r\nImages: " + pictureList({"p1.jpg"}) +
+           "\r\nTitle: Entry 1\r\n" + numberedEntry(2) + numberedEntry(3) + kDumpEnd,
+       2,
+       {1, 3}},
+  };
+  for (const Case& c : cases) {
+    writeFile("diary.txt", c.dump);
+    std::vector<std::string> answers = {"diary.txt", "in",       "y",  "feeds", "pictures",
+                                        "",          "/photos/", "80", "n",     "n",
+                                        "n",         "n",        "n",  "y",     ""};
+    const ProgramRun run = runJotfeed(answerLines(answers));
+    ASSERT_EQ(run.exitStatus, 0) << c.name << "\n" << run.output;
+    const std::string count = std::to_string(c.converted.size());
+    EXPECT_NE(run.output.find("Imported " + std::to_string(c.imported) +
+                              " diary entries.\r\n"
+                              "Date range: " +
+                              dateOfNumber(c.converted.back()) + " to " +
+                              dateOfNumber(c.converted.front()) + "\r\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << run.output;
+    EXPECT_NE(run.output.find("Images found: 0\r\nMissing images: " + count + "\r\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << run.output;
+    EXPECT_NE(run.output.find("Entries in this date range: " + count + "\r\n"), std::string::npos)
+        << c.name << "\n"
+        << run.output;
+    std::string processing;
+    std::vector<std::string> stamps;
+    for (const int number : c.converted) {
+      const std::string written = std::to_string(number);
+      processing += "Processing: Entry " + written + " [" + dateOfNumber(number) + "]\r\n" +
+                    printedPaths("Error (404) on: in/p" + written + ".jpg\r\n");
+      stamps.push_back(dateOfNumber(number));
+    }
+    EXPECT_EQ(afterStartSignal(run.output),
+              processing + "\r\n" + completeLines("feeds/000101010000-*.xml"))
+        << c.name;
+    EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", stamps), "") << c.name;
+  }
+}
+
 // Seven entries of about 212 KB of description each: three fill file 1 past the limit, three
 // more file 2, and the last goes into file 3.
 class FeedRollover : public FeedRun {

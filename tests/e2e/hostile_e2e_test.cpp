@@ -152,9 +152,8 @@ TEST_F(HostileRun, HundredThousandEntriesOfOneNumberMakeOneRecord) {
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
   EXPECT_THAT(result.output, HasSubstr("Imported 100000 diary entries.\r\n"
-                                       "Date range:  to 2008/04/25 14:05\r\n"));
-  EXPECT_THAT(result.output,
-              HasSubstr("Processing: Same [2008/04/25 14:05]\r\n******2\r\n\r\nComplete!"));
+                                       "Date range: 2008/04/25 14:05 to 2008/04/25 14:05\r\n"));
+  EXPECT_THAT(result.output, HasSubstr("Processing: Same [2008/04/25 14:05]\r\n\r\nComplete!"));
   EXPECT_THAT(readFile(kFeed), HasSubstr("line 0 line 1 line 2 "));
 }
 
