@@ -4,7 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace jotfeed {
@@ -25,25 +28,42 @@ bool existsAnything(const std::string& path);
 // plain file whose name ends in `suffix`, compared without regard to ASCII case.
 bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix);
 
+// One name in a folder, as listFolder finds it.
+struct FolderItem {
+  std::string name;
+  bool isPlainFile = false;  // what isPlainFile answers for the item's path
+};
+
+// Everything directly in `dir` (ending in the separator, or empty for the working folder):
+// files, folders, links and hidden names, all but "." and "..", in no particular order.
+// Empty when `dir` does not exist or cannot be read.
+std::vector<FolderItem> listFolder(const std::string& dir);
+
 // The names of all plain files directly in `dir` that begin with `prefix`, byte for byte, in
 // no particular order.
 std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
                                                     const std::string& prefix);
 
+// Copies a file byte for byte, replacing the target; throws RunFailure when that fails.
+void copyFile(const std::string& from, const std::string& to);
+
 // Creates one folder; throws RunFailure when that fails.
 void makeFolder(const std::string& path);
 
-// Copies a file byte for byte, replacing the target; throws RunFailure when that fails.
-void copyFile(const std::string& from, const std::string& to);
+// Creates one folder unless there is one of that name already (a link to a folder counts),
+// also one that another process made a moment ago; throws RunFailure when neither holds.
+void makeFolderUnlessThere(const std::string& path);
 
 // A file read strictly forward, chunk by chunk, without a buffer of its own. Every failure
 // throws RunFailure.
 class InputFile {
  public:
   explicit InputFile(const std::string& path);
+  // The file opened for reading, or nullopt when it cannot be opened.
+  static std::optional<InputFile> openIfReadable(const std::string& path);
   ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&&) = delete;
 
   // Reads up to `capacity` bytes into `buffer`; returns how many, 0 only at the end of the file.
   std::size_t read(char* buffer, std::size_t capacity);
@@ -51,8 +71,40 @@ class InputFile {
   std::uint64_t size() const { return size_; }
 
  private:
+  InputFile() = default;
+
   int fd_ = -1;
   std::uint64_t size_ = 0;
+};
+
+// A file that this process created where nothing of its name was before, so that it never
+// replaces anything another writer put there. A Windows layer creates it with CREATE_NEW.
+class NewFile {
+ public:
+  // Creates `path` for writing. Nullopt when anything of that name is there already (a file,
+  // a folder, a dangling link); throws RunFailure when it cannot be created for another
+  // reason (a missing folder, a full disk, no permission).
+  static std::optional<NewFile> create(const std::string& path);
+  // Closes the file and keeps what was written to it.
+  ~NewFile();
+  NewFile(NewFile&& other) noexcept;
+  NewFile& operator=(NewFile&&) = delete;
+  NewFile(const NewFile&) = delete;
+
+  // Writes all of `bytes` at the end; throws RunFailure when they cannot be written.
+  void write(std::string_view bytes);
+  // Closes the file; throws RunFailure when its data could not be written.
+  void close();
+  // Closes the file and removes it: it was this process's own, nobody else's.
+  void discard();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  NewFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+
+  std::string path_;
+  int fd_ = -1;
 };
 
 // An output file written strictly in sequence, counting the bytes written so that its size is

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
@@ -131,6 +133,41 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
       dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
 }
 
+std::vector<FolderItem> listFolder(const std::string& dir) {
+  std::vector<FolderItem> items;
+  if (holdsNul(dir)) {
+    return items;
+  }
+  DIR* folder = opendir(dir.empty() ? "." : dir.c_str());
+  if (folder == nullptr) {
+    return items;
+  }
+  std::string path = dir;
+  if (!path.empty() && path.back() != kPathSeparator) {
+    path += kPathSeparator;
+  }
+  const std::size_t folderLength = path.size();
+  for (const dirent* item = readdir(folder); item != nullptr; item = readdir(folder)) {
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    bool plain = false;
+    if (!isHiddenName(name)) {
+      if (item->d_type == DT_REG) {
+        plain = true;
+      } else if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+        path.resize(folderLength);
+        path += name;
+        plain = isRegular(path);  // a link counts as what it points to
+      }
+    }
+    items.push_back({std::string(name), plain});
+  }
+  closedir(folder);
+  return items;
+}
+
 std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
                                                     const std::string& prefix) {
   std::vector<std::string> names;
@@ -142,13 +179,6 @@ std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
       });
   return names;
 }
-
-void makeFolder(const std::string& path) {
-  if (holdsNul(path) || mkdir(path.c_str(), 0777) != 0) {
-    throw RunFailure("cannot create folder " + path);
-  }
-}
-
 void copyFile(const std::string& from, const std::string& to) {
   if (holdsNul(from) || holdsNul(to)) {
     throw RunFailure("cannot copy to " + to);
@@ -190,6 +220,21 @@ void copyFile(const std::string& from, const std::string& to) {
   }
 }
 
+void makeFolder(const std::string& path) {
+  if (holdsNul(path) || mkdir(path.c_str(), 0777) != 0) {
+    throw RunFailure("cannot create folder " + path);
+  }
+}
+
+void makeFolderUnlessThere(const std::string& path) {
+  if (holdsNul(path)) {
+    throw RunFailure("cannot create folder " + path);
+  }
+  if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && isDirectory(path))) {
+    throw RunFailure("cannot create folder " + path);
+  }
+}
+
 InputFile::InputFile(const std::string& path) {
   if (!holdsNul(path)) {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -204,8 +249,26 @@ InputFile::InputFile(const std::string& path) {
   size_ = static_cast<std::uint64_t>(info.st_size);
 }
 
+std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
+  InputFile file;
+  if (!holdsNul(path)) {
+    file.fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  struct stat info;
+  if (file.fd_ < 0 || fstat(file.fd_, &info) != 0) {
+    return std::nullopt;
+  }
+  file.size_ = static_cast<std::uint64_t>(info.st_size);
+  return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
 InputFile::~InputFile() {
-  ::close(fd_);
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {
@@ -272,6 +335,53 @@ void OutputFile::close() {
   if (::close(fd) != 0) {
     throw RunFailure("cannot close output file");
   }
+}
+
+}  // namespace jotfeed
+
+namespace jotfeed {
+
+std::optional<NewFile> NewFile::create(const std::string& path) {
+  if (holdsNul(path)) {
+    throw RunFailure("cannot create " + path);
+  }
+  // O_EXCL also refuses a dangling link instead of creating the file it points to.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    return NewFile(path, fd);
+  }
+  if (errno == EEXIST) {
+    return std::nullopt;
+  }
+  throw RunFailure("cannot create " + path);
+}
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+  }
+}
+
+void NewFile::write(std::string_view bytes) {
+  writeAll(fd_, bytes.data(), bytes.size(), path_);
+}
+
+void NewFile::close() {
+  const int fd = std::exchange(fd_, -1);
+  if (fd >= 0 && ::close(fd) != 0) {
+    throw RunFailure("cannot close " + path_);
+  }
+}
+
+void NewFile::discard() {
+  const int fd = std::exchange(fd_, -1);
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  unlink(path_.c_str());
 }
 
 }  // namespace jotfeed

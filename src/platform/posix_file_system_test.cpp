@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,16 +103,29 @@ TEST(HasPlainFileEndingWith, MatchesVisibleFilesDirectlyInTheFolderInAnyCase) {
   EXPECT_TRUE(hasPlainFileEndingWith("", ".gif"));
 }
 
-TEST(PlainFileNamesStartingWith, ComparesBytesExactly) {
-  TempDir dir;
-  makeDirs("out/Day-folder");
-  writeFile("out/Day-1.jpg", "x");
-  writeFile("out/.Day-2.jpg", "x");
-  EXPECT_EQ(plainFileNamesStartingWith("out/", "Day-1"), std::vector<std::string>{"Day-1.jpg"});
-  EXPECT_EQ(plainFileNamesStartingWith("out/", ""), std::vector<std::string>{"Day-1.jpg"});
-  EXPECT_TRUE(plainFileNamesStartingWith("out/", "day-1").empty());
-  EXPECT_TRUE(plainFileNamesStartingWith("out/", "Day-f").empty());
-  EXPECT_TRUE(plainFileNamesStartingWith("out/", ".Day-2").empty());
+TEST_F(FileSystemTest, ListFolderNamesEverythingButDotAndDotDot) {
+  std::vector<std::pair<std::string, bool>> listed;
+  for (const FolderItem& item : listFolder(dir_.path() + "/")) {
+    listed.emplace_back(item.name, item.isPlainFile);
+  }
+  std::sort(listed.begin(), listed.end());
+  // Plain as isPlainFile says: a link to a file is, a hidden file, a folder, a dangling link
+  // or a link to a folder is not.
+  const std::vector<std::pair<std::string, bool>> expected = {
+      {".hidden", false}, {"dangling", false},   {"file.txt", true},
+      {"folder", false},  {"folderlink", false}, {"link", true}};
+  EXPECT_EQ(listed, expected);
+
+  std::vector<std::string> inner;
+  for (const FolderItem& item : listFolder("folder")) {
+    inner.push_back(item.name);
+  }
+  std::sort(inner.begin(), inner.end());
+  EXPECT_EQ(inner, (std::vector<std::string>{".inner", "inner.txt", "sub"}));
+  EXPECT_EQ(listFolder("").size(), expected.size());  // the working folder
+  EXPECT_TRUE(listFolder("missing/").empty());
+  EXPECT_TRUE(listFolder("file.txt").empty());
+  EXPECT_TRUE(listFolder(std::string("folder\0", 7)).empty());
 }
 
 TEST(MakeFolder, FailsWhereTheNameIsTakenOrCannotBeMade) {
@@ -123,6 +139,84 @@ TEST(MakeFolder, FailsWhereTheNameIsTakenOrCannotBeMade) {
   EXPECT_THROW(makeFolder("missing/inner"), RunFailure);
   EXPECT_THROW(makeFolder(std::string("new2\0", 5)), RunFailure);
   EXPECT_FALSE(fileExists("new2"));
+}
+
+TEST(MakeFolderUnlessThere, UsesAFolderAlreadyThereAndFailsOnAnythingElse) {
+  TempDir dir;
+  writeFile("file", "x");
+  makeDirs("folder");
+  std::filesystem::create_symlink("folder", "folderlink");
+  std::filesystem::create_symlink("nothing", "dangling");
+  makeFolderUnlessThere("new");
+  EXPECT_TRUE(std::filesystem::is_directory("new"));
+  makeFolderUnlessThere("new");
+  makeFolderUnlessThere("folder");
+  makeFolderUnlessThere("folderlink");
+  for (const std::string path : {"file", "dangling", "file/inner", "missing/inner"}) {
+    EXPECT_THROW(makeFolderUnlessThere(path), RunFailure) << path;
+  }
+  EXPECT_THROW(makeFolderUnlessThere(std::string("new2\0", 5)), RunFailure);
+  EXPECT_FALSE(fileExists("new2"));
+}
+
+TEST(NewFile, IsCreatedOnlyWhereNothingOfItsNameIs) {
+  TempDir dir;
+  writeFile("file", "old");
+  makeDirs("folder");
+  std::filesystem::create_symlink("nothing", "dangling");
+  writeFile(".hidden", "old");
+  for (const std::string path : {"file", "folder", "dangling", ".hidden"}) {
+    EXPECT_FALSE(NewFile::create(path).has_value()) << path;
+  }
+  EXPECT_EQ(readFile("file"), "old");
+  EXPECT_FALSE(fileExists("nothing"));  // not created through the dangling link
+
+  std::optional<NewFile> file = NewFile::create("new.bin");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_FALSE(NewFile::create("new.bin").has_value());  // a second writer finds it taken
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i * 7);
+  }
+  file->write(bytes.substr(0, 70000));
+  file->write(bytes.substr(70000));
+  file->close();
+  EXPECT_EQ(readFile("new.bin"), bytes);
+}
+
+TEST(NewFile, FailsByShapeAndDiscardRemovesOnlyItsOwnFile) {
+  TempDir dir;
+  writeFile("file", "x");
+  for (const std::string& path :
+       {std::string("missing/new"), std::string("file/new"), std::string("new\0x", 5)}) {
+    EXPECT_THROW(NewFile::create(path), RunFailure) << path;
+  }
+  EXPECT_FALSE(fileExists("new"));
+
+  std::optional<NewFile> file = NewFile::create("claimed");
+  ASSERT_TRUE(file.has_value());
+  file->write("partial");
+  file->discard();
+  EXPECT_FALSE(fileExists("claimed"));
+
+  // A file that is neither closed nor discarded keeps what was written to it.
+  {
+    std::optional<NewFile> kept = NewFile::create("kept");
+    kept->write("bytes");
+  }
+  EXPECT_EQ(readFile("kept"), "bytes");
+}
+
+TEST(PlainFileNamesStartingWith, ComparesBytesExactly) {
+  TempDir dir;
+  makeDirs("out/Day-folder");
+  writeFile("out/Day-1.jpg", "x");
+  writeFile("out/.Day-2.jpg", "x");
+  EXPECT_EQ(plainFileNamesStartingWith("out/", "Day-1"), std::vector<std::string>{"Day-1.jpg"});
+  EXPECT_EQ(plainFileNamesStartingWith("out/", ""), std::vector<std::string>{"Day-1.jpg"});
+  EXPECT_TRUE(plainFileNamesStartingWith("out/", "day-1").empty());
+  EXPECT_TRUE(plainFileNamesStartingWith("out/", "Day-f").empty());
+  EXPECT_TRUE(plainFileNamesStartingWith("out/", ".Day-2").empty());
 }
 
 TEST(CopyFile, CopiesBytesAndReplacesTheTarget) {
@@ -191,6 +285,13 @@ TEST(InputFile, ReadsForwardAndFailsOnAFolder) {
   EXPECT_THROW(InputFile("missing.txt"), RunFailure);
   InputFile folder("folder");
   EXPECT_THROW(folder.read(buffer, sizeof buffer), RunFailure);
+
+  EXPECT_FALSE(InputFile::openIfReadable("missing.txt").has_value());
+  EXPECT_FALSE(InputFile::openIfReadable(std::string("dump.txt\0", 9)).has_value());
+  std::optional<InputFile> readable = InputFile::openIfReadable("dump.txt");
+  ASSERT_TRUE(readable.has_value());
+  EXPECT_EQ(readable->size(), 10u);
+  EXPECT_EQ(readable->read(buffer, sizeof buffer), 4u);
 }
 
 }  // namespace
