@@ -44,16 +44,17 @@ void closeFeedFile(OutputFile& file) {
 }
 
 // One converted entry: progress line, picture export and the whole item.
-void writeItem(Console& console, ImageLibrary& images, OutputFile& file, const DiaryEntry& entry,
-               const std::string& cleanedBody, const RunSettings& settings) {
+void writeItem(Console& console, PictureExport& pictureExport, OutputFile& file,
+               const DiaryEntry& entry, const std::string& cleanedBody,
+               const RunSettings& settings) {
   console.printLine("Processing: " + entry.title + " [" + entry.date + "]");
   const std::string baseName =
-      makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
+      pictureExport.makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
   writeLine(file, "      <item>");
   writeLine(file, "         <title>" + itemTitle(entry.title) + "</title>");
   writeLine(file, "         <pubDate>" + pubDateText(entry.date) + "</pubDate>");
   const EntryPictures pictures =
-      exportEntryPictures(console, images, entry, baseName, settings.pictures);
+      pictureExport.exportEntryPictures(entry, baseName, settings.pictures);
   writeLine(file, "         <description>" +
                       itemDescription(cleanedBody, pictures, settings.imagePrefix) +
                       "</description>");
@@ -64,6 +65,7 @@ void writeItem(Console& console, ImageLibrary& images, OutputFile& file, const D
 
 void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entries,
                 const RunSettings& settings) {
+  PictureExport pictureExport(console, images);
   int fileNumber = 1;
   std::unique_ptr<OutputFile> file = openFeedFile(settings, fileNumber);
 
@@ -82,7 +84,7 @@ void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entrie
     if (!cleanedBody) {
       continue;
     }
-    writeItem(console, images, *file, entry, *cleanedBody, settings);
+    writeItem(console, pictureExport, *file, entry, *cleanedBody, settings);
   }
 
   closeFeedFile(*file);

@@ -1,6 +1,8 @@
 #include "images/picture_export.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,37 +53,17 @@ struct EntryFolder {
 };
 
 // A base is taken when a plain file of the entry folder begins with base + "-". The stem when
-// it is free, else stem + the smallest free number from 1 on, found from the names that begin
-// with the stem in one look at the folder (a look per number made thousands of entries of one
-// title and month take hours): a name begins with stem + n + "-" exactly when the digits after
-// the stem, up to a "-", are n written without leading zeros.
-std::string firstFreeBase(const std::string& stem, const std::vector<std::string>& names) {
-  std::vector<bool> taken(names.size() + 2, false);  // taken[0] stands for the stem itself
-  for (const std::string& name : names) {
-    const std::string_view rest = std::string_view(name).substr(stem.size());
-    if (rest.starts_with('-')) {
-      taken[0] = true;
-      continue;
-    }
-    if (rest.empty() || rest.front() < '1' || rest.front() > '9') {
-      continue;
-    }
-    std::size_t digits = 0;
-    std::size_t number = 0;
-    for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
-      if (number < taken.size()) {  // larger numbers are never the first free one
-        number = number * 10 + static_cast<std::size_t>(rest[digits] - '0');
-      }
-    }
-    if (digits < rest.size() && rest[digits] == '-' && number < taken.size()) {
-      taken[number] = true;
-    }
-  }
-  if (!taken[0]) {
+// it is free, else stem + the smallest free number from 1 on. The numbers found taken for a
+// stem are remembered, so that thousands of entries of one title and month do not test them
+// all again each.
+std::string firstFreeBase(FolderNames& names, const std::string& stem) {
+  if (!names.hasPlainFileStartingWith(stem + "-")) {
     return stem;
   }
-  std::size_t number = 1;
-  while (number < taken.size() && taken[number]) {
+  std::size_t& number = names.firstUntestedNumber(stem);
+  number = std::max<std::size_t>(number, 1);
+  while (
+      names.hasPlainFileStartingWith(stem + numberText(static_cast<std::int64_t>(number)) + "-")) {
     ++number;
   }
   return stem + numberText(static_cast<std::int64_t>(number));
@@ -96,37 +78,96 @@ bool isUnsafePictureName(std::string_view name) {
 // A name is taken when anything has that name (so the copy never lands on a folder), or when
 // anything has the name of its thumbnail: a title beginning with "t" can give another entry's
 // copy exactly that name, and the thumbnail would overwrite it.
-bool isNameTaken(const std::string& folderPath, const std::string& name) {
-  return existsAnything(folderPath + kPathSeparator + name) ||
-         existsAnything(folderPath + kPathSeparator + thumbnailFileName(name));
+bool isNameTaken(FolderNames& names, const std::string& name) {
+  return names.has(name) || names.has(thumbnailFileName(name));
 }
 
-std::string chooseNewName(const std::string& folderPath, const std::string& baseName, int position,
+std::string chooseNewName(FolderNames& names, const std::string& baseName, int position,
                           const std::string& extension) {
   const std::string numbered = baseName + "-" + numberText(position);
   std::string name = numbered + "." + extension;
-  for (int k = 2; isNameTaken(folderPath, name); ++k) {
+  for (int k = 2; isNameTaken(names, name); ++k) {
     name = numbered + "-" + numberText(k) + "." + extension;
   }
   return name;
 }
 
+bool fitsFileSystem(const std::string& newName) {
+  return newName.size() <= kMaxFileNameBytes &&
+         thumbnailFileName(newName).size() <= kMaxFileNameBytes;
+}
+
 void makeEntryFolder(const EntryFolder& folder, const std::string& imageDir) {
-  if (!folder.staysInside()) {
-    throw RunFailure("picture folder would leave the image folder: " + folder.path(imageDir));
+  makeFolderUnlessThere(folder.yearPath(imageDir));
+  makeFolderUnlessThere(folder.path(imageDir));
+}
+
+// Creates `name` in the folder unless something has that name; notes what was found instead.
+std::optional<NewFile> claimName(FolderNames& names, const std::string& folderPath,
+                                 const std::string& name) {
+  const std::string path = folderPath + kPathSeparator + name;
+  std::optional<NewFile> file = NewFile::create(path);
+  if (!file) {
+    // Another writer was quicker: the name is taken now, as the naming rule sees names.
+    if (isPlainFile(path)) {
+      names.addPlainFile(name);
+    } else {
+      names.addOther(name);
+    }
   }
-  if (!existsAnything(folder.yearPath(imageDir))) {
-    makeFolder(folder.yearPath(imageDir));
+  return file;
+}
+
+// The copy and the thumbnail of one picture, both created by this run.
+struct ClaimedNames {
+  std::string newName;
+  NewFile copy;
+  NewFile thumbnail;
+};
+
+// Chooses the picture's new name and creates its copy and thumbnail files, each only where
+// nothing of its name is: when another writer took either name since it was chosen, the next
+// free name is taken as the naming rule would have taken it. Nullopt when the name chosen is
+// too long for the file system.
+std::optional<ClaimedNames> claimNewName(FolderNames& names, const EntryFolder& folder,
+                                         const std::string& imageDir, const std::string& baseName,
+                                         int position, const std::string& extension) {
+  const std::string folderPath = folder.path(imageDir);
+  for (bool first = true;; first = false) {
+    const std::string newName = chooseNewName(names, baseName, position, extension);
+    if (!fitsFileSystem(newName)) {
+      return std::nullopt;
+    }
+    if (first) {
+      makeEntryFolder(folder, imageDir);
+    }
+    std::optional<NewFile> copy = claimName(names, folderPath, newName);
+    if (!copy) {
+      continue;
+    }
+    std::optional<NewFile> thumbnail = claimName(names, folderPath, thumbnailFileName(newName));
+    if (!thumbnail) {
+      copy->discard();
+      continue;
+    }
+    names.addPlainFile(newName);
+    return ClaimedNames{newName, std::move(*copy), std::move(*thumbnail)};
   }
-  if (!existsAnything(folder.path(imageDir))) {
-    makeFolder(folder.path(imageDir));
+}
+
+void copyInto(InputFile& source, NewFile& target) {
+  std::string buffer(1 << 16, '\0');
+  for (std::size_t got = source.read(buffer.data(), buffer.size()); got > 0;
+       got = source.read(buffer.data(), buffer.size())) {
+    target.write(std::string_view(buffer).substr(0, got));
   }
+  target.close();
 }
 
 }  // namespace
 
-std::string makePictureBaseName(std::string_view title, std::string_view date,
-                                const std::string& imageDir) {
+std::string PictureExport::makePictureBaseName(std::string_view title, std::string_view date,
+                                               const std::string& imageDir) {
   std::string stem = keepOnly(lowerCase(title), "abcdefghijklmnopqrstuvwxyz0123456789 ");
   stem = replaceEvery(trimBlanks(stem), " ", "-");
   stem = textRange(stem, 1, kStemLength);
@@ -135,11 +176,12 @@ std::string makePictureBaseName(std::string_view title, std::string_view date,
   if (!folder.staysInside()) {
     return stem;  // nothing is ever written there, so nothing there can take a name
   }
-  return firstFreeBase(stem, plainFileNamesStartingWith(folder.path(imageDir), stem));
+  return firstFreeBase(folders_.at(folder.path(imageDir)), stem);
 }
 
-EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const DiaryEntry& entry,
-                                  const std::string& baseName, const PictureSettings& settings) {
+EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
+                                                 const std::string& baseName,
+                                                 const PictureSettings& settings) {
   const std::string& imageDir = settings.imageDir;
   const EntryFolder folder(entry.date);
   EntryPictures pictures;
@@ -165,8 +207,12 @@ EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const 
     }
     const std::string fileName = textPiece(item, "/", 4);
     const std::string source = settings.incomingImageDir + fileName;
-    if (isUnsafePictureName(fileName) || !isPlainFile(source)) {
-      console.printLine("Error (404) on: " + source);
+    // A picture that cannot be read is as good as missing: the run goes on without it.
+    std::optional<InputFile> input = isUnsafePictureName(fileName) || !isPlainFile(source)
+                                         ? std::nullopt
+                                         : InputFile::openIfReadable(source);
+    if (!input) {
+      console_.printLine("Error (404) on: " + source);
       pictures.exportedNames.push_back("404");
       continue;
     }
@@ -176,15 +222,26 @@ EntryPictures exportEntryPictures(Console& console, ImageLibrary& images, const 
       // may go outside the image folder.
       throw RunFailure("picture folder would leave the image folder: " + folder.path(imageDir));
     }
-    const std::string folderPath = folder.path(imageDir);
-    const std::string newName = chooseNewName(folderPath, baseName, j, textPiece(fileName, ".", 2));
-    pictures.exportedNames.push_back(newName);
-    makeEntryFolder(folder, imageDir);
+    FolderNames& names = folders_.at(folder.path(imageDir));
+    std::optional<ClaimedNames> claimed =
+        claimNewName(names, folder, imageDir, baseName, j, textPiece(fileName, ".", 2));
+    if (!claimed) {
+      console_.printLine("Error (404) on: " + source);
+      pictures.exportedNames.push_back("404");
+      continue;
+    }
+    pictures.exportedNames.push_back(claimed->newName);
+    copyInto(*input, claimed->copy);
 
-    const std::string copyPath = folderPath + kPathSeparator + newName;
-    copyFile(source, copyPath);
-    makeThumbnail(console, images, copyPath,
-                  folderPath + kPathSeparator + thumbnailFileName(newName), settings.thumbSize);
+    // The library writes into the thumbnail file created above; a thumbnail that cannot be
+    // made leaves no file.
+    claimed->thumbnail.close();
+    if (makeThumbnail(console_, images_, claimed->copy.path(), claimed->thumbnail.path(),
+                      settings.thumbSize)) {
+      names.addPlainFile(thumbnailFileName(claimed->newName));
+    } else {
+      claimed->thumbnail.discard();
+    }
   }
   return pictures;
 }

@@ -1,5 +1,9 @@
 #include "images/picture_export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "support/fake_image_library.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
+#include "text/text.h"
 
 namespace jotfeed {
 
@@ -26,6 +31,14 @@ std::vector<std::string> thumbnailTargets(const FakeImageLibrary& images) {
     targets.push_back(thumbnail.target);
   }
   return targets;
+}
+
+// The base name as a fresh run would choose it, reading the folder from the disk.
+std::string makePictureBaseName(std::string_view title, std::string_view date,
+                                const std::string& imageDir) {
+  ScriptedConsole console;
+  FakeImageLibrary images;
+  return PictureExport(console, images).makePictureBaseName(title, date, imageDir);
 }
 
 TEST(MakePictureBaseName, ReducesTheTitleToAStem) {
@@ -114,12 +127,13 @@ class ExportEntryPictures : public ::testing::Test {
     DiaryEntry entry;
     entry.date = date;
     entry.imageList = imageList;
-    return exportEntryPictures(console, images, entry, base, {"in/", "out/", size});
+    return pictureExport.exportEntryPictures(entry, base, {"in/", "out/", size});
   }
 
   TempDir dir;
   ScriptedConsole console;
   FakeImageLibrary images;
+  PictureExport pictureExport{console, images};
 };
 
 TEST_F(ExportEntryPictures, CopiesAndThumbnailsPresentPicturesByPosition) {
@@ -252,6 +266,123 @@ TEST_F(ExportEntryPictures, UnreadablePictureIsCopiedAndTheRunGoesOn) {
             "Error: Could not generate thumb for out/2008/04/my-day-1.jpg\r\n");
   EXPECT_EQ(readFile("out/2008/04/my-day-1.jpg"), "not a picture");
   EXPECT_THAT(thumbnailTargets(images), ElementsAre("out/2008/04/t-my-day-2.jpg"));
+  EXPECT_FALSE(fileExists("out/2008/04/t-my-day-1.jpg"));
+  EXPECT_EQ(readFile("out/2008/04/t-my-day-2.jpg"),
+            "thumbnail 80x40 of out/2008/04/my-day-2.jpg\r\n");
+}
+
+TEST_F(ExportEntryPictures, NameTooLongForTheFileSystemIsAMissingPicture) {
+  // The new name is "my-day-1." and the extension; its thumbnail's name is two bytes longer.
+  struct Case {
+    std::size_t extensionLength;
+    bool taken;  // "my-day-1." + extension is taken, so "-2" comes before the extension
+    bool copied;
+  };
+  const Case cases[] = {
+      {244, false, true},   // name 253, thumbnail 255
+      {245, false, false},  // thumbnail 256
+      {246, false, false},  // name 255, thumbnail 257
+      {247, false, false},  // name 256
+      {243, true, false},   // taken: "-2" makes the name 254
+      {242, true, true},
+  };
+  for (const Case& c : cases) {
+    TempDir fresh;
+    makeDirs("in");
+    makeDirs("out/2008/04");
+    const std::string fileName = "a." + std::string(c.extensionLength, 'e');
+    writeFile("in/" + fileName, "picture");
+    if (c.taken) {
+      writeFile("out/2008/04/my-day-1." + std::string(c.extensionLength, 'e'), "other");
+    }
+    ScriptedConsole freshConsole;
+    PictureExport freshExport(freshConsole, images);
+    DiaryEntry entry;
+    entry.date = "2008/04/25";
+    entry.imageList = "http://h/" + fileName + ",http://h/b.jpg";
+    writeFile("in/b.jpg", "picture");
+    const EntryPictures pictures =
+        freshExport.exportEntryPictures(entry, "my-day", {"in/", "out/", 80});
+    const std::string expectedName =
+        std::string("my-day-1") + (c.taken ? "-2." : ".") + std::string(c.extensionLength, 'e');
+    const std::string what = std::to_string(c.extensionLength) + (c.taken ? " taken" : "");
+    EXPECT_THAT(pictures.exportedNames,
+                ElementsAre(c.copied ? expectedName : "404", "my-day-2.jpg"))
+        << what;
+    EXPECT_EQ(containsText(freshConsole.transcript(), "Error (404) on: in/" + fileName + "\r\n"),
+              !c.copied)
+        << what;
+    EXPECT_EQ(fileExists("out/2008/04/" + expectedName), c.copied) << what;
+  }
+}
+
+// A regular file that cannot be opened for reading: without the permission to read it, or,
+// for a process that may read everything, a kernel setting that can only be written.
+bool makeUnreadableFile(const std::string& path) {
+  if (geteuid() != 0) {
+    writeFile(path, "picture");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    return true;
+  }
+  for (const char* writeOnly : {"/proc/sys/vm/compact_memory", "/proc/sys/net/ipv4/route/flush"}) {
+    struct stat info;
+    if (stat(writeOnly, &info) == 0 && S_ISREG(info.st_mode) && access(writeOnly, R_OK) != 0) {
+      std::filesystem::create_symlink(writeOnly, path);
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ExportEntryPictures, SourceThatCannotBeOpenedIsAMissingPicture) {
+  if (!makeUnreadableFile("in/locked.jpg")) {
+    GTEST_SKIP() << "no file here that stays unreadable";
+  }
+  writeFile("in/b.jpg", "picture");
+  images.setSize("out/2008/04/my-day-2.jpg", {8, 6});
+  const EntryPictures pictures =
+      exportPictures("http://h/locked.jpg,http://h/b.jpg", "2008/04/25 13:05");
+  EXPECT_THAT(pictures.exportedNames, ElementsAre("404", "my-day-2.jpg"));
+  EXPECT_EQ(console.transcript(), "Error (404) on: in/locked.jpg\r\n");
+  EXPECT_FALSE(fileExists("out/2008/04/my-day-1.jpg"));
+  EXPECT_EQ(readFile("out/2008/04/my-day-2.jpg"), "picture");
+}
+
+TEST_F(ExportEntryPictures, NamesTakenByAnotherWriterMeanwhileAreSkipped) {
+  writeFile("in/a.jpg", "picture");
+  makeDirs("out/2008/04");
+  for (const char* copy : {"first-1.jpg", "my-day-1-3.jpg", "my-day-1-4.jpg"}) {
+    images.setSize(std::string("out/2008/04/") + copy, {8, 6});
+  }
+  // The first entry reads the folder; then another process writes names the next entry
+  // would choose: a copy's, and the thumbnail's of the name after it.
+  EXPECT_THAT(exportPictures("http://h/a.jpg", "2008/04/25", "first").exportedNames,
+              ElementsAre("first-1.jpg"));
+  writeFile("out/2008/04/my-day-1.jpg", "other copy");
+  writeFile("out/2008/04/t-my-day-1-2.jpg", "other thumbnail");
+  EXPECT_EQ(pictureExport.makePictureBaseName("My Day", "2008/04/25", "out/"), "my-day");
+  EXPECT_THAT(exportPictures("http://h/a.jpg", "2008/04/25").exportedNames,
+              ElementsAre("my-day-1-3.jpg"));
+  EXPECT_EQ(readFile("out/2008/04/my-day-1.jpg"), "other copy");
+  EXPECT_EQ(readFile("out/2008/04/t-my-day-1-2.jpg"), "other thumbnail");
+  EXPECT_FALSE(fileExists("out/2008/04/my-day-1-2.jpg"));  // given back when its thumbnail's
+                                                           // name turned out taken
+  EXPECT_EQ(readFile("out/2008/04/my-day-1-3.jpg"), "picture");
+  EXPECT_THAT(thumbnailTargets(images),
+              ElementsAre("out/2008/04/t-first-1.jpg", "out/2008/04/t-my-day-1-3.jpg"));
+  // The run now knows both names.
+  EXPECT_THAT(exportPictures("http://h/a.jpg", "2008/04/25").exportedNames,
+              ElementsAre("my-day-1-4.jpg"));
+}
+
+TEST_F(ExportEntryPictures, FolderThatAppearedMeanwhileIsUsed) {
+  writeFile("in/a.jpg", "picture");
+  // The folder is read while it does not exist; another process then makes it.
+  EXPECT_EQ(pictureExport.makePictureBaseName("My Day", "2008/04/25", "out/"), "my-day");
+  makeDirs("out/2008/04");
+  EXPECT_THAT(exportPictures("http://h/a.jpg", "2008/04/25").exportedNames,
+              ElementsAre("my-day-1.jpg"));
+  EXPECT_EQ(readFile("out/2008/04/my-day-1.jpg"), "picture");
 }
 
 TEST_F(ExportEntryPictures, ExistingFoldersAreUsedAndFolderFailuresThrow) {

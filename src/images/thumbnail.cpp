@@ -29,12 +29,14 @@ PictureSize thumbnailSize(PictureSize picture, int size) {
   return {scaleSide(scale, picture.width), scaleSide(scale, picture.height)};
 }
 
-void makeThumbnail(Console& console, ImageLibrary& images, const std::string& source,
+bool makeThumbnail(Console& console, ImageLibrary& images, const std::string& source,
                    const std::string& target, int size) {
   const std::optional<PictureSize> picture = images.pictureSize(source);
   if (!picture || !images.writeJpegThumbnail(source, target, thumbnailSize(*picture, size))) {
     console.printLine("Error: Could not generate thumb for " + source);
+    return false;
   }
+  return true;
 }
 
 }  // namespace jotfeed

@@ -17,8 +17,8 @@ std::string thumbnailFileName(std::string_view copyName);
 PictureSize thumbnailSize(PictureSize picture, int size);
 
 // Writes the thumbnail of `source` to `target`; a picture that cannot be read gives the line
-// "Error: Could not generate thumb for " + source and no file.
-void makeThumbnail(Console& console, ImageLibrary& images, const std::string& source,
+// "Error: Could not generate thumb for " + source, and false.
+bool makeThumbnail(Console& console, ImageLibrary& images, const std::string& source,
                    const std::string& target, int size);
 
 }  // namespace jotfeed

@@ -21,9 +21,6 @@ bool isPlainFile(const std::string& path);
 // An existing folder (a link counts as what it points to).
 bool isDirectory(const std::string& path);
 
-// Anything at all of that name: file, folder, hidden or not, a dangling link included.
-bool existsAnything(const std::string& path);
-
 // True when `dir` (ending in the separator, or empty for the working folder) directly holds a
 // plain file whose name ends in `suffix`, compared without regard to ASCII case.
 bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix);
@@ -38,17 +35,6 @@ struct FolderItem {
 // files, folders, links and hidden names, all but "." and "..", in no particular order.
 // Empty when `dir` does not exist or cannot be read.
 std::vector<FolderItem> listFolder(const std::string& dir);
-
-// The names of all plain files directly in `dir` that begin with `prefix`, byte for byte, in
-// no particular order.
-std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
-                                                    const std::string& prefix);
-
-// Copies a file byte for byte, replacing the target; throws RunFailure when that fails.
-void copyFile(const std::string& from, const std::string& to);
-
-// Creates one folder; throws RunFailure when that fails.
-void makeFolder(const std::string& path);
 
 // Creates one folder unless there is one of that name already (a link to a folder counts),
 // also one that another process made a moment ago; throws RunFailure when neither holds.

@@ -123,11 +123,6 @@ bool isDirectory(const std::string& path) {
          S_ISDIR(info.st_mode);
 }
 
-bool existsAnything(const std::string& path) {
-  struct stat info;
-  return !holdsNul(path) && !path.empty() && lstat(path.c_str(), &info) == 0;
-}
-
 bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
   return hasPlainFileWhere(
       dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
@@ -166,64 +161,6 @@ std::vector<FolderItem> listFolder(const std::string& dir) {
   }
   closedir(folder);
   return items;
-}
-
-std::vector<std::string> plainFileNamesStartingWith(const std::string& dir,
-                                                    const std::string& prefix) {
-  std::vector<std::string> names;
-  visitPlainFilesWhere(
-      dir, [&](std::string_view name) { return name.starts_with(prefix); },
-      [&](std::string_view name) {
-        names.emplace_back(name);
-        return true;
-      });
-  return names;
-}
-void copyFile(const std::string& from, const std::string& to) {
-  if (holdsNul(from) || holdsNul(to)) {
-    throw RunFailure("cannot copy to " + to);
-  }
-  const int source = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) {
-    throw RunFailure("cannot open " + from);
-  }
-  const int target = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (target < 0) {
-    close(source);
-    throw RunFailure("cannot create " + to);
-  }
-  char buffer[1 << 16];
-  bool ok = true;
-  try {
-    for (;;) {
-      const ssize_t got = read(source, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got < 0) {
-        ok = false;
-        break;
-      }
-      if (got == 0) {
-        break;
-      }
-      writeAll(target, buffer, static_cast<std::size_t>(got), to);
-    }
-  } catch (...) {
-    close(source);
-    close(target);
-    throw;
-  }
-  close(source);
-  if (close(target) != 0 || !ok) {
-    throw RunFailure("cannot copy " + from + " to " + to);
-  }
-}
-
-void makeFolder(const std::string& path) {
-  if (holdsNul(path) || mkdir(path.c_str(), 0777) != 0) {
-    throw RunFailure("cannot create folder " + path);
-  }
 }
 
 void makeFolderUnlessThere(const std::string& path) {

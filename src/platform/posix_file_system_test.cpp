@@ -52,20 +52,13 @@ TEST_F(FileSystemTest, PlainFileIsARegularFileWithAVisibleName) {
   }
 }
 
-TEST_F(FileSystemTest, DirectoryAndAnythingTests) {
+TEST_F(FileSystemTest, DirectoryTest) {
   EXPECT_TRUE(isDirectory("folder"));
   EXPECT_TRUE(isDirectory("folderlink"));
   EXPECT_TRUE(isDirectory("folder/"));
   EXPECT_FALSE(isDirectory("file.txt"));
   EXPECT_FALSE(isDirectory(""));
   EXPECT_FALSE(isDirectory(std::string("folder\0", 7)));
-
-  EXPECT_TRUE(existsAnything(".hidden"));
-  EXPECT_TRUE(existsAnything("dangling"));
-  EXPECT_TRUE(existsAnything("folder"));
-  EXPECT_FALSE(existsAnything("missing"));
-  EXPECT_FALSE(existsAnything(""));
-  EXPECT_FALSE(existsAnything(kWithNul));
 }
 
 TEST(HasPlainFileEndingWith, MatchesVisibleFilesDirectlyInTheFolderInAnyCase) {
@@ -126,19 +119,6 @@ TEST_F(FileSystemTest, ListFolderNamesEverythingButDotAndDotDot) {
   EXPECT_TRUE(listFolder("missing/").empty());
   EXPECT_TRUE(listFolder("file.txt").empty());
   EXPECT_TRUE(listFolder(std::string("folder\0", 7)).empty());
-}
-
-TEST(MakeFolder, FailsWhereTheNameIsTakenOrCannotBeMade) {
-  TempDir dir;
-  writeFile("file", "x");
-  makeFolder("new");
-  EXPECT_TRUE(std::filesystem::is_directory("new"));
-  EXPECT_THROW(makeFolder("new"), RunFailure);
-  EXPECT_THROW(makeFolder("file"), RunFailure);
-  EXPECT_THROW(makeFolder("file/inner"), RunFailure);
-  EXPECT_THROW(makeFolder("missing/inner"), RunFailure);
-  EXPECT_THROW(makeFolder(std::string("new2\0", 5)), RunFailure);
-  EXPECT_FALSE(fileExists("new2"));
 }
 
 TEST(MakeFolderUnlessThere, UsesAFolderAlreadyThereAndFailsOnAnythingElse) {
@@ -205,42 +185,6 @@ TEST(NewFile, FailsByShapeAndDiscardRemovesOnlyItsOwnFile) {
     kept->write("bytes");
   }
   EXPECT_EQ(readFile("kept"), "bytes");
-}
-
-TEST(PlainFileNamesStartingWith, ComparesBytesExactly) {
-  TempDir dir;
-  makeDirs("out/Day-folder");
-  writeFile("out/Day-1.jpg", "x");
-  writeFile("out/.Day-2.jpg", "x");
-  EXPECT_EQ(plainFileNamesStartingWith("out/", "Day-1"), std::vector<std::string>{"Day-1.jpg"});
-  EXPECT_EQ(plainFileNamesStartingWith("out/", ""), std::vector<std::string>{"Day-1.jpg"});
-  EXPECT_TRUE(plainFileNamesStartingWith("out/", "day-1").empty());
-  EXPECT_TRUE(plainFileNamesStartingWith("out/", "Day-f").empty());
-  EXPECT_TRUE(plainFileNamesStartingWith("out/", ".Day-2").empty());
-}
-
-TEST(CopyFile, CopiesBytesAndReplacesTheTarget) {
-  TempDir dir;
-  std::string bytes(200000, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    bytes[i] = static_cast<char>(i * 7);
-  }
-  writeFile("from.bin", bytes);
-  writeFile("to.bin", std::string(300000, 'x'));
-  copyFile("from.bin", "to.bin");
-  EXPECT_EQ(readFile("to.bin"), bytes);
-}
-
-TEST(CopyFile, FailsByShape) {
-  TempDir dir;
-  writeFile("from.bin", "x");
-  makeDirs("folder");
-  EXPECT_THROW(copyFile("from.bin", "folder"), RunFailure);
-  EXPECT_THROW(copyFile("from.bin", "from.bin/inner"), RunFailure);
-  EXPECT_THROW(copyFile("missing.bin", "to.bin"), RunFailure);
-  EXPECT_THROW(copyFile("from.bin", std::string("to.bin\0x", 8)), RunFailure);
-  EXPECT_FALSE(fileExists("to.bin"));
-  EXPECT_THROW(copyFile("folder", "to.bin"), RunFailure);
 }
 
 TEST(OutputFile, CountsEveryByteWritten) {

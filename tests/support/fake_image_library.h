@@ -1,7 +1,9 @@
 // An image library for tests that decodes nothing: it knows the sizes it was given, records
-// each thumbnail asked for, and fails where told to.
+// each thumbnail asked for, writes a line naming it as the thumbnail file, and fails where
+// told to.
 #pragma once
 
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,7 +38,12 @@ class FakeImageLibrary : public ImageLibrary {
   bool writeJpegThumbnail(const std::string& path, const std::string& target,
                           PictureSize size) override {
     thumbnails_.push_back({path, target, size});
-    return !writeFails_;
+    if (writeFails_) {
+      return false;
+    }
+    std::ofstream(target, std::ios::binary)
+        << "thumbnail " << size.width << 'x' << size.height << " of " << path << "\r\n";
+    return true;
   }
 
   // Every writeJpegThumbnail call so far, failed ones included, in order.

@@ -1,0 +1,77 @@
+#include "images/picture_folders.h"
+
+#include <utility>
+
+#include "platform/file_system.h"
+
+namespace jotfeed {
+
+FolderNames::FolderNames(const std::string& path, Settle settle) : settle_(std::move(settle)) {
+  for (FolderItem& item : listFolder(path)) {
+    items_.emplace(std::move(item.name), Item{item.isPlainFile ? Kind::PlainFile : Kind::Other, 0});
+  }
+}
+
+bool FolderNames::has(const std::string& name) {
+  settle(name);
+  return items_.contains(name);
+}
+
+bool FolderNames::hasPlainFileStartingWith(const std::string& prefix) {
+  // A plain file answers the question at once; a pending name is settled only when no plain
+  // file is found, and then the names are looked at again.
+  for (;;) {
+    std::string pending;
+    bool anyPending = false;
+    for (auto at = items_.lower_bound(prefix); at != items_.end() && at->first.starts_with(prefix);
+         ++at) {
+      if (at->second.kind == Kind::PlainFile) {
+        return true;
+      }
+      if (!anyPending && at->second.kind == Kind::Pending) {
+        pending = at->first;
+        anyPending = true;
+      }
+    }
+    if (!anyPending) {
+      return false;
+    }
+    settle(pending);
+  }
+}
+
+void FolderNames::addPlainFile(const std::string& name) {
+  items_[name] = Item{Kind::PlainFile, 0};
+}
+
+void FolderNames::addOther(const std::string& name) {
+  items_.try_emplace(name, Item{Kind::Other, 0});
+}
+
+void FolderNames::addPending(const std::string& name, std::uint64_t ticket) {
+  items_[name] = Item{Kind::Pending, ticket};
+}
+
+void FolderNames::notWritten(const std::string& name) {
+  const auto found = items_.find(name);
+  if (found != items_.end() && found->second.kind == Kind::Pending) {
+    items_.erase(found);
+  }
+}
+
+void FolderNames::settle(const std::string& name) {
+  const auto found = items_.find(name);
+  if (found != items_.end() && found->second.kind == Kind::Pending) {
+    settle_(found->second.ticket);
+  }
+}
+
+FolderNames& PictureFolders::at(const std::string& path) {
+  auto found = folders_.find(path);
+  if (found == folders_.end()) {
+    found = folders_.try_emplace(path, path, settle_).first;
+  }
+  return found->second;
+}
+
+}  // namespace jotfeed

@@ -1,0 +1,68 @@
+// What the entry folders of the picture tree hold, as far as this run knows: each folder is
+// read from the disk once, on its first use, and then kept up to date with what the run adds.
+// Thousands of entries of one month would otherwise read that month's folder thousands of
+// times. Another process writing into the same tree is not seen here; creating every file
+// only where nothing of its name is keeps its files safe all the same.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace jotfeed {
+
+class FolderNames {
+ public:
+  // Learns what the thumbnail being made under a pending name came to: written, or not.
+  using Settle = std::function<void(std::uint64_t ticket)>;
+
+  // Lists the folder at `path` (ending without the separator); an absent folder holds nothing.
+  FolderNames(const std::string& path, Settle settle);
+
+  // Anything of that name: file, folder, link, hidden or not.
+  bool has(const std::string& name);
+  // A plain file (a regular file, not hidden) whose name begins with `prefix`.
+  bool hasPlainFileStartingWith(const std::string& prefix);
+
+  // A plain file this run created, or found in its way when it tried to create one.
+  void addPlainFile(const std::string& name);
+  // Something found in the way of a creation that is not a plain file.
+  void addOther(const std::string& name);
+  // A file whose outcome is still open: `settle` is called with `ticket` before any question
+  // whose answer depends on it, and must call written() or notWritten() for the name.
+  void addPending(const std::string& name, std::uint64_t ticket);
+  void written(const std::string& name) { addPlainFile(name); }
+  void notWritten(const std::string& name);
+
+  // The smallest number from which on a base number may be free, remembered per stem: what
+  // was taken once stays taken, since names only go away while still pending.
+  std::size_t& firstUntestedNumber(const std::string& stem) { return untested_[stem]; }
+
+ private:
+  enum class Kind { PlainFile, Other, Pending };
+  struct Item {
+    Kind kind = Kind::Other;
+    std::uint64_t ticket = 0;
+  };
+  void settle(const std::string& name);
+
+  std::map<std::string, Item> items_;  // sorted, so that names of one prefix lie together
+  std::map<std::string, std::size_t> untested_;
+  Settle settle_;
+};
+
+// The folders of one run, by their path as the export spells it.
+class PictureFolders {
+ public:
+  explicit PictureFolders(FolderNames::Settle settle = nullptr) : settle_(std::move(settle)) {}
+  FolderNames& at(const std::string& path);
+
+ private:
+  std::map<std::string, FolderNames> folders_;
+  FolderNames::Settle settle_;
+};
+
+}  // namespace jotfeed

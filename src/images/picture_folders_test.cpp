@@ -1,0 +1,93 @@
+#include "images/picture_folders.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+namespace {
+
+TEST(FolderNames, ReadsTheFolderOnceAndKnowsEveryKindOfName) {
+  TempDir dir;
+  makeDirs("month/walk-2.jpg");  // a folder
+  writeFile("month/walk-1.jpg", "x");
+  writeFile("month/.walk3-1.jpg", "x");
+  std::filesystem::create_symlink("walk-1.jpg", "month/walk4-1.jpg");
+  std::filesystem::create_symlink("nothing", "month/walk5-1.jpg");
+  PictureFolders folders;
+  FolderNames& names = folders.at("month");
+  for (const std::string name :
+       {"walk-1.jpg", "walk-2.jpg", ".walk3-1.jpg", "walk4-1.jpg", "walk5-1.jpg"}) {
+    EXPECT_TRUE(names.has(name)) << name;
+  }
+  EXPECT_FALSE(names.has("walk-3.jpg"));
+  EXPECT_FALSE(names.has("."));
+  struct Case {
+    std::string prefix;
+    bool found;
+  };
+  // Only regular files (a link to one too) with a visible name count for a prefix.
+  const Case cases[] = {{"walk-", true},      {"walk-2", false},      {".walk3-", false},
+                        {"walk4-", true},     {"walk5-", false},      {"", true},
+                        {"walk-1.jpg", true}, {"walk-1.jpgx", false}, {"Walk-", false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(names.hasPlainFileStartingWith(c.prefix), c.found) << c.prefix;
+  }
+
+  // What another process writes later is not seen; what the run adds is.
+  writeFile("month/late-1.jpg", "x");
+  EXPECT_FALSE(names.has("late-1.jpg"));
+  names.addPlainFile("new-1.jpg");
+  names.addOther("dir-1.jpg");
+  EXPECT_TRUE(names.has("new-1.jpg"));
+  EXPECT_TRUE(names.hasPlainFileStartingWith("new-"));
+  EXPECT_TRUE(names.has("dir-1.jpg"));
+  EXPECT_FALSE(names.hasPlainFileStartingWith("dir-"));
+  EXPECT_EQ(&folders.at("month"), &names);
+
+  EXPECT_FALSE(folders.at("absent").has("walk-1.jpg"));
+}
+
+TEST(FolderNames, SettlesAPendingNameOnlyWhenTheAnswerDependsOnIt) {
+  TempDir dir;
+  makeDirs("month");
+  writeFile("month/t-a-1.jpg", "x");
+  std::vector<std::uint64_t> settled;
+  FolderNames* settling = nullptr;
+  bool writes = false;
+  PictureFolders folders([&](std::uint64_t ticket) {
+    settled.push_back(ticket);
+    const std::string name = ticket == 1 ? "t-b-1.jpg" : "t-c-1.jpg";
+    if (writes) {
+      settling->written(name);
+    } else {
+      settling->notWritten(name);
+    }
+  });
+  FolderNames& names = folders.at("month");
+  settling = &names;
+  names.addPending("t-b-1.jpg", 1);
+  names.addPending("t-c-1.jpg", 2);
+
+  EXPECT_TRUE(names.hasPlainFileStartingWith("t-"));  // a plain file answers at once
+  EXPECT_FALSE(names.has("t-d-1.jpg"));
+  EXPECT_TRUE(settled.empty());
+
+  EXPECT_FALSE(names.hasPlainFileStartingWith("t-b"));  // depends on the pending name
+  EXPECT_EQ(settled, std::vector<std::uint64_t>{1});
+  EXPECT_FALSE(names.has("t-b-1.jpg"));
+
+  writes = true;
+  EXPECT_TRUE(names.has("t-c-1.jpg"));
+  EXPECT_EQ(settled, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_TRUE(names.hasPlainFileStartingWith("t-c"));
+  EXPECT_EQ(settled.size(), 2u);
+}
+
+}  // namespace
+}  // namespace jotfeed
