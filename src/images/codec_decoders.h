@@ -24,6 +24,18 @@ inline bool isWithinPixelLimit(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width * height <= kMaxPixels;
 }
 
+// What decoding one picture may hold at once: its file's bytes, the decoder's buffers and the
+// scaler's. A picture that would need more cannot be read; with what the rest of the program
+// holds, a run stays within 512 MB whatever the pictures are.
+inline constexpr std::uint64_t kMaxDecodingBytes = 448ULL << 20;
+
+// True when a picture of `picture.size()` bytes, whose decoder holds `decoderBytes` and whose
+// scaling holds `scalerBytes`, stays within kMaxDecodingBytes.
+inline bool fitsDecodingMemory(PictureBytes picture, std::uint64_t decoderBytes,
+                               std::uint64_t scalerBytes) {
+  return picture.size() + decoderBytes + scalerBytes <= kMaxDecodingBytes;
+}
+
 // Sample over white: out = a * c + (1 - a) * 255, in stored (sRGB) values, rounded.
 inline std::uint8_t flattenOnWhite(unsigned value, unsigned alpha) {
   return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);

@@ -108,7 +108,11 @@ std::optional<RgbPicture> decodeGif(PictureBytes bytes, PictureSize size) {
   const GifImageDesc& image = gif->Image;
   const ColorMapObject* colours = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
   if (colours == nullptr || image.Width <= 0 || image.Height <= 0 ||
-      !isWithinPixelLimit(image.Width, image.Height)) {
+      !isWithinPixelLimit(image.Width, image.Height) ||
+      !fitsDecodingMemory(bytes,
+                          static_cast<std::uint64_t>(image.Width) * image.Height +
+                              static_cast<std::uint64_t>(screen->width) * 3,
+                          scalingBytes(screen->width, screen->height, size.width, size.height))) {
     return std::nullopt;
   }
   // All indices of the image, in display order; an interlaced image stores its rows in four

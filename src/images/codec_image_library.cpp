@@ -1,5 +1,6 @@
 #include "images/codec_image_library.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -17,41 +18,14 @@ namespace jotfeed {
 
 namespace {
 
-// Files are read whole; nothing near this size can be a picture within the pixel limit.
-constexpr std::uint64_t kMaxFileBytes = 1ULL << 30;
+// Pictures are read whole. A larger file is refused unread: with its bytes held, no decoding
+// could stay within the memory one picture may take.
+constexpr std::uint64_t kMaxFileBytes = 256ULL << 20;
+
+// Enough of a file's first bytes to tell every kind of picture read here.
+constexpr std::size_t kSniffBytes = 8;
 
 enum class PictureKind { Jpeg, Png, Gif, Other };
-
-struct FileBytes {
-  std::unique_ptr<std::uint8_t[]> data;
-  std::size_t size = 0;
-
-  PictureBytes view() const { return {data.get(), size}; }
-};
-
-std::optional<FileBytes> readPictureFile(const std::string& path) {
-  try {
-    InputFile file(path);
-    const std::uint64_t size = file.size();
-    if (size == 0 || size > kMaxFileBytes) {
-      return std::nullopt;
-    }
-    FileBytes bytes{std::make_unique_for_overwrite<std::uint8_t[]>(size),
-                    static_cast<std::size_t>(size)};
-    std::size_t got = 0;
-    while (got < bytes.size) {
-      const std::size_t more =
-          file.read(reinterpret_cast<char*>(bytes.data.get()) + got, bytes.size - got);
-      if (more == 0) {
-        return std::nullopt;  // the file shrank after it was opened
-      }
-      got += more;
-    }
-    return bytes;
-  } catch (const std::exception&) {  // a file that cannot be opened or read; memory ran out
-    return std::nullopt;
-  }
-}
 
 PictureKind sniffKind(PictureBytes bytes) {
   const std::uint8_t* b = bytes.data();
@@ -65,6 +39,54 @@ PictureKind sniffKind(PictureBytes bytes) {
     return PictureKind::Gif;
   }
   return PictureKind::Other;
+}
+
+struct FileBytes {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+
+  PictureBytes view() const { return {data.get(), size}; }
+};
+
+// Fills `out` with `count` bytes of `file`; false when the file ends first.
+bool readExactly(InputFile& file, std::uint8_t* out, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    const std::size_t more = file.read(reinterpret_cast<char*>(out) + got, count - got);
+    if (more == 0) {
+      return false;
+    }
+    got += more;
+  }
+  return true;
+}
+
+// The whole file, when its first bytes are those of a picture and its size is within bounds:
+// anything else is refused before the rest of it is read.
+std::optional<FileBytes> readPictureFile(const std::string& path) {
+  try {
+    InputFile file(path);
+    const std::uint64_t size = file.size();
+    if (size == 0 || size > kMaxFileBytes) {
+      return std::nullopt;
+    }
+    std::uint8_t first[kSniffBytes];
+    const std::size_t firstCount =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, kSniffBytes));
+    if (!readExactly(file, first, firstCount) ||
+        sniffKind({first, firstCount}) == PictureKind::Other) {
+      return std::nullopt;
+    }
+    FileBytes bytes{std::make_unique_for_overwrite<std::uint8_t[]>(size),
+                    static_cast<std::size_t>(size)};
+    std::memcpy(bytes.data.get(), first, firstCount);
+    if (!readExactly(file, bytes.data.get() + firstCount, bytes.size - firstCount)) {
+      return std::nullopt;  // the file shrank after it was opened
+    }
+    return bytes;
+  } catch (const std::exception&) {  // a file that cannot be opened or read; memory ran out
+    return std::nullopt;
+  }
 }
 
 // Writes a finished thumbnail. A full disk or a file size limit can cut the file short; a
@@ -142,6 +164,9 @@ bool CodecImageLibrary::writeJpegThumbnail(const std::string& path, const std::s
 }
 
 std::optional<PictureSize> CodecImageLibrary::pictureSizeOfBytes(PictureBytes picture) {
+  if (picture.size() > kMaxFileBytes) {
+    return std::nullopt;
+  }
   try {
     switch (sniffKind(picture)) {
       case PictureKind::Jpeg:
@@ -160,7 +185,7 @@ std::optional<PictureSize> CodecImageLibrary::pictureSizeOfBytes(PictureBytes pi
 
 std::optional<std::vector<std::uint8_t>> CodecImageLibrary::makeJpegThumbnail(PictureBytes picture,
                                                                               PictureSize size) {
-  if (size.width < 1 || size.height < 1) {
+  if (size.width < 1 || size.height < 1 || picture.size() > kMaxFileBytes) {
     return std::nullopt;
   }
   // A picture within the pixel limit may still need more memory than there is; that picture

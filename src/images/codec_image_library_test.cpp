@@ -1,6 +1,7 @@
 #include "images/codec_image_library.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,6 +214,48 @@ TEST(CodecImageLibrary, RefusesBrokenPicturesWithoutWritingOrPrinting) {
     EXPECT_FALSE(written) << c.name;
     EXPECT_FALSE(fileExists("t-" + c.name)) << c.name;
     EXPECT_EQ(size.has_value(), c.headerReadable) << c.name;
+  }
+}
+
+// What decoding would take is decided from the first bytes, the file's size and the header,
+// before any pixel is decoded: too much memory or too much work and the picture cannot be read.
+TEST(CodecImageLibrary, RefusesBeforeDecodingWhatWouldTakeTooMuchMemoryOrWork) {
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> write;
+    bool thumbnailed = false;
+  };
+  const TestColour sky{90, 150, 220};
+  const Case cases[] = {
+      {"camera.jpg", [&](auto& p) { writeTestJpeg(p, 4000, 3000, sky); }, true},
+      {"camera-progressive.jpg", [&](auto& p) { writeProgressiveJpeg(p, 4000, 3000, sky); }, true},
+      // Every scan visits every block of its component: scans times samples decide.
+      {"scans-small.jpg", [](auto& p) { writeFlatProgressiveJpeg(p, 1000, 1000, 1, 400); }, true},
+      {"scans-large.jpg", [](auto& p) { writeFlatProgressiveJpeg(p, 2400, 2400, 1, 400); }},
+      // A progressive picture holds all its coefficients at full size whatever the scale
+      // decoded: 2 bytes a sample, 512 MB for CMYK at 8000 x 8000.
+      {"cmyk-smaller.jpg", [](auto& p) { writeFlatProgressiveJpeg(p, 4000, 4000, 4, 4); }, true},
+      {"cmyk.jpg", [](auto& p) { writeFlatProgressiveJpeg(p, 8000, 8000, 4, 4); }},
+      // 4 bytes a pixel once decoded, 484 MB; only an interlaced picture is held whole.
+      {"rows.png", [](auto& p) { writeOneBitPng(p, 11000, 11000, false); }, true},
+      {"interlaced.png", [](auto& p) { writeOneBitPng(p, 11000, 11000, true); }},
+      // A good picture at the start of a file too large to hold.
+      {"padded.jpg",
+       [&](auto& p) {
+         writeTestJpeg(p, 64, 48, sky);
+         std::filesystem::resize_file(p, 300 << 20);
+       }},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    c.write(c.name);
+    CodecImageLibrary images;
+    const std::optional<PictureSize> picture = images.pictureSize(c.name);
+    const bool thumbnailed =
+        picture && images.writeJpegThumbnail(c.name, "t-" + c.name, thumbnailSize(*picture, 80));
+    EXPECT_EQ(thumbnailed, c.thumbnailed) << c.name;
+    EXPECT_EQ(fileExists("t-" + c.name), c.thumbnailed) << c.name;
+    std::filesystem::remove(c.name);
   }
 }
 

@@ -2,6 +2,7 @@
 // encoding.
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,140 @@ bool hasAdobeMarker(PictureBytes bytes) {
   return false;
 }
 
+// A progressive picture is decoded scan by scan, and every scan visits every 8x8 block of the
+// components it carries, however little data it holds: a few hundred scans of a few bytes each
+// can keep the decoder busy for minutes. Their samples added up, one scan after another, must
+// stay below this, which allows a picture of 100 million pixels in the usual ten scans.
+constexpr std::uint64_t kMaxScanSamples = 2'000'000'000;
+
+// What the markers tell about the decoding to come, read before any pixel is decoded.
+struct JpegPlan {
+  // Progressive pictures, and those whose first scan leaves out a component, are decoded with
+  // the coefficients of the whole picture held at full size (2 bytes each), whatever the scale.
+  bool holdsCoefficients = false;
+  std::uint64_t coefficientBytes = 0;
+  std::uint64_t scanSamples = 0;  // every scan's samples, added up
+};
+
+struct JpegComponent {
+  int id = 0;
+  std::uint64_t blocks = 0;        // 8x8 blocks of the component's samples
+  std::uint64_t paddedBlocks = 0;  // with the rows and columns the decoder pads them to
+};
+
+std::uint64_t readBigEndian16(const std::uint8_t* at) {
+  return static_cast<std::uint64_t>(at[0]) << 8 | at[1];
+}
+
+std::uint64_t divideRoundingUp(std::uint64_t value, std::uint64_t by) {
+  return (value + by - 1) / by;
+}
+
+// The components of a frame header's payload; empty when it is malformed.
+std::vector<JpegComponent> readFrameComponents(const std::uint8_t* payload, std::size_t length) {
+  if (length < 6 || length < 6 + 3 * static_cast<std::size_t>(payload[5])) {
+    return {};
+  }
+  const std::uint64_t height = readBigEndian16(payload + 1);
+  const std::uint64_t width = readBigEndian16(payload + 3);
+  const int count = payload[5];
+  int maxH = 1;
+  int maxV = 1;
+  for (int c = 0; c < count; ++c) {
+    maxH = std::max(maxH, payload[6 + 3 * c + 1] >> 4);
+    maxV = std::max(maxV, payload[6 + 3 * c + 1] & 15);
+  }
+  std::vector<JpegComponent> components;
+  for (int c = 0; c < count; ++c) {
+    const int h = std::max(payload[6 + 3 * c + 1] >> 4, 1);
+    const int v = std::max(payload[6 + 3 * c + 1] & 15, 1);
+    const std::uint64_t across = divideRoundingUp(divideRoundingUp(width * h, maxH), 8);
+    const std::uint64_t down = divideRoundingUp(divideRoundingUp(height * v, maxV), 8);
+    components.push_back({payload[6 + 3 * c], across * down,
+                          divideRoundingUp(across, h) * h * divideRoundingUp(down, v) * v});
+  }
+  return components;
+}
+
+// Where the entropy-coded data that starts at `at` ends: at the next marker that is not a
+// restart marker (0xFF 0x00 is a stuffed 0xFF byte, 0xFF 0xFF a fill byte).
+std::size_t skipEntropyCodedData(PictureBytes bytes, std::size_t at) {
+  while (at + 1 < bytes.size()) {
+    const void* found = std::memchr(bytes.data() + at, 0xFF, bytes.size() - at - 1);
+    if (found == nullptr) {
+      return bytes.size();
+    }
+    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
+    const std::uint8_t next = bytes[at + 1];
+    if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) {
+      return at;
+    }
+    at += next == 0xFF ? 1 : 2;
+  }
+  return bytes.size();
+}
+
+// Walks the markers as the decoder will, through every scan up to the end of the picture.
+// Nullopt when there is no frame header before the first scan.
+std::optional<JpegPlan> planJpegDecoding(PictureBytes bytes) {
+  JpegPlan plan;
+  std::vector<JpegComponent> components;
+  bool progressive = false;
+  int scans = 0;
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (bytes[at] != 0xFF || bytes[at + 1] == 0xFF) {
+      ++at;  // stray bytes and fill bytes before a marker: the decoder skips them too
+      continue;
+    }
+    const std::uint8_t marker = bytes[at + 1];
+    if (marker == 0xD9) {
+      break;  // end of picture
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+      at += 2;  // markers without a length
+      continue;
+    }
+    const std::size_t length = readBigEndian16(bytes.data() + at + 2);
+    if (length < 2 || at + 2 + length > bytes.size()) {
+      break;
+    }
+    const std::uint8_t* payload = bytes.data() + at + 4;
+    const bool isFrame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (isFrame && components.empty()) {
+      components = readFrameComponents(payload, length - 2);
+      progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+    }
+    at += 2 + length;
+    if (marker != 0xDA) {
+      continue;
+    }
+    if (components.empty()) {
+      return std::nullopt;
+    }
+    const std::size_t inScan = length > 2 ? payload[0] : 0;
+    for (std::size_t i = 0; i < inScan && 1 + 2 * i < length - 2; ++i) {
+      for (const JpegComponent& component : components) {
+        if (component.id == payload[1 + 2 * i]) {
+          plan.scanSamples += component.blocks * 64;
+        }
+      }
+    }
+    if (scans++ == 0) {
+      plan.holdsCoefficients = progressive || inScan < components.size();
+    }
+    at = skipEntropyCodedData(bytes, at);
+  }
+  if (components.empty()) {
+    return std::nullopt;
+  }
+  for (const JpegComponent& component : components) {
+    plan.coefficientBytes += component.paddedBlocks * 64 * 2;
+  }
+  return plan;
+}
+
 // The smallest DCT scale M/8 whose result is still at least the target on both sides.
 int chooseDctEighths(const JpegHeader& header, PictureSize target) {
   for (int eighths = 1; eighths < 8; ++eighths) {
@@ -80,6 +215,27 @@ int chooseDctEighths(const JpegHeader& header, PictureSize target) {
     }
   }
   return 8;
+}
+
+// Decides from the markers, before decoding, whether the work and the memory stay within
+// bounds. `decoded` is the picture's size at the chosen DCT scale.
+bool isWithinBudget(PictureBytes bytes, const JpegHeader& header, const RgbPicture& decoded,
+                    bool cmyk, PictureSize target) {
+  const std::optional<JpegPlan> plan = planJpegDecoding(bytes);
+  if (!plan || plan->scanSamples > kMaxScanSamples) {
+    return false;
+  }
+  const std::uint64_t decodedPixels = static_cast<std::uint64_t>(decoded.width) * decoded.height;
+  // The decoded picture (inks first when it is CMYK), and a few rows of every component.
+  std::uint64_t decoderBytes =
+      decodedPixels * (cmyk ? 7 : 3) + static_cast<std::uint64_t>(header.width) * 4 * 64;
+  if (plan->holdsCoefficients) {
+    decoderBytes += plan->coefficientBytes;
+  }
+  const bool scales = decoded.width != target.width || decoded.height != target.height;
+  const std::uint64_t scalerBytes =
+      scales ? scalingBytes(decoded.width, decoded.height, target.width, target.height) : 0;
+  return fitsDecodingMemory(bytes, decoderBytes, scalerBytes);
 }
 
 // The picture at the DCT scale chosen for `target`, not yet at its exact size.
@@ -95,6 +251,9 @@ std::optional<RgbPicture> decodeAtDctScale(tjhandle handle, PictureBytes bytes,
   picture.height = (header->height * eighths + 7) / 8;
   const std::size_t pixelCount = static_cast<std::size_t>(picture.width) * picture.height;
   const bool cmyk = header->colourspace == TJCS_CMYK || header->colourspace == TJCS_YCCK;
+  if (!isWithinBudget(bytes, *header, picture, cmyk, target)) {
+    return std::nullopt;
+  }
   if (!cmyk) {
     picture.pixels.resize(pixelCount * 3);
     if (tjDecompress2(handle, bytes.data(), bytes.size(), picture.pixels.data(), picture.width, 0,

@@ -167,6 +167,15 @@ std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size) {
   }
   const int width = static_cast<int>(layout.width);
   const int height = static_cast<int>(layout.height);
+  // Interlaced rows fill in over seven passes, so the whole picture is held once; other
+  // pictures are scaled row by row as they are read.
+  const std::uint64_t wholePicture =
+      layout.interlaced ? layout.rowBytes * static_cast<std::uint64_t>(layout.height + 1) : 0;
+  const std::uint64_t rowBuffers = layout.rowBytes * 4 + static_cast<std::uint64_t>(width) * 3;
+  if (!fitsDecodingMemory(png, wholePicture + rowBuffers,
+                          scalingBytes(width, height, size.width, size.height))) {
+    return std::nullopt;
+  }
   RowScaler scaler(width, height, size.width, size.height);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3);
   PngRowContext context{layout.channels, layout.width, &rgb};
@@ -178,7 +187,6 @@ std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size) {
     }
     return scaler.finish();
   }
-  // Interlaced rows fill in over seven passes, so the whole picture is held once.
   std::vector<png_byte> image(layout.rowBytes * layout.height);
   std::vector<png_bytep> rows(layout.height);
   for (png_uint_32 y = 0; y < layout.height; ++y) {

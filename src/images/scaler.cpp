@@ -266,6 +266,26 @@ RgbPicture RowScaler::finish() {
   return filterPicture(reduced_, extentX, extentY, targetWidth_, targetHeight_);
 }
 
+std::uint64_t scalingBytes(int width, int height, int targetWidth, int targetHeight) {
+  const std::uint64_t reducedWidth =
+      (width + boxFactor(width, targetWidth) - 1) / boxFactor(width, targetWidth);
+  const std::uint64_t reducedHeight =
+      (height + boxFactor(height, targetHeight) - 1) / boxFactor(height, targetHeight);
+  const std::uint64_t resultWidth = targetWidth;
+  const std::uint64_t resultHeight = targetHeight;
+  // The reduced picture with its row of sums, the larger of the filter's passes, the result.
+  const std::uint64_t reduced = reducedWidth * reducedHeight * 3 + reducedWidth * 3 * 8;
+  const std::uint64_t between =
+      std::max(resultWidth * reducedHeight, reducedWidth * resultHeight) * 3;
+  const std::uint64_t result = resultWidth * resultHeight * 3;
+  // Taps: a window reaches three source pixels either side, times the shrinking factor.
+  const double shrinking = std::max({static_cast<double>(reducedWidth) / targetWidth,
+                                     static_cast<double>(reducedHeight) / targetHeight, 1.0});
+  const std::uint64_t stride = static_cast<std::uint64_t>(2 * kLanczosLobes * shrinking) + 4;
+  const std::uint64_t taps = (resultWidth + resultHeight) * (12 + stride * 18);
+  return reduced + between + result + taps + reducedWidth * 3 + 64;
+}
+
 RgbPicture scalePicture(const RgbPicture& source, int width, int height) {
   if (boxFactor(source.width, width) == 1 && boxFactor(source.height, height) == 1) {
     return filterPicture(source, source.width, source.height, width, height);

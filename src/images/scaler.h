@@ -15,6 +15,10 @@ struct RgbPicture {
 
 RgbPicture scalePicture(const RgbPicture& source, int width, int height);
 
+// The most memory, in bytes, that scaling a width x height picture to targetWidth x
+// targetHeight holds at once (the picture itself not counted), rounded up.
+std::uint64_t scalingBytes(int width, int height, int targetWidth, int targetHeight);
+
 // Scales a picture whose rows arrive one at a time from the top, so that a decoder never needs
 // to hold more than the picture after its box reduction. Gives exactly what scalePicture gives.
 class RowScaler {

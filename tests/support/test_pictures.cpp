@@ -5,6 +5,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -168,6 +169,52 @@ void putBigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
   }
 }
 
+// Bits of entropy-coded data, most significant first, with a 0 stuffed after every 0xFF byte.
+class JpegBits {
+ public:
+  void put(unsigned value, int count) {
+    for (int bit = count - 1; bit >= 0; --bit) {
+      byte_ = static_cast<unsigned char>(byte_ << 1 | ((value >> bit) & 1));
+      if (++filled_ == 8) {
+        flushByte();
+      }
+    }
+  }
+  // Pads the last byte with ones, as the format asks.
+  std::string finish() {
+    while (filled_ != 0) {
+      put(1, 1);
+    }
+    return std::move(bytes_);
+  }
+
+ private:
+  void flushByte() {
+    bytes_ += static_cast<char>(byte_);
+    if (byte_ == 0xFF) {
+      bytes_ += '\0';
+    }
+    byte_ = 0;
+    filled_ = 0;
+  }
+  std::string bytes_;
+  unsigned char byte_ = 0;
+  int filled_ = 0;
+};
+
+void appendSegment(std::string& jpeg, unsigned char marker, const std::string& payload) {
+  const std::size_t length = payload.size() + 2;
+  jpeg += '\xFF';
+  jpeg += static_cast<char>(marker);
+  jpeg += static_cast<char>(length >> 8);
+  jpeg += static_cast<char>(length & 0xFF);
+  jpeg += payload;
+}
+
+std::string bigEndian16(int value) {
+  return {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+}
+
 }  // namespace
 
 TestPixels solidPixels(int width, int height, TestColour colour) {
@@ -229,6 +276,68 @@ void writeCmykJpeg(const std::string& path, int width, int height, std::uint8_t 
   compressJpeg(path, pixels.data(), width, height, TJPF_CMYK, TJSAMP_444, 95, 0);
 }
 
+void writeFlatProgressiveJpeg(const std::string& path, int width, int height, int components,
+                              int scans) {
+  const long long blocks = static_cast<long long>((width + 7) / 8) * ((height + 7) / 8);
+  std::string jpeg = "\xFF\xD8";
+  appendSegment(jpeg, 0xDB, std::string(1, '\0') + std::string(64, '\1'));
+  std::string frame = std::string(1, '\x08') + bigEndian16(height) + bigEndian16(width);
+  frame += static_cast<char>(components);
+  for (int c = 0; c < components; ++c) {
+    frame += {static_cast<char>(c + 1), '\x11', '\0'};
+  }
+  appendSegment(jpeg, 0xC2, frame);
+  // DC: one code, "0", for a difference of 0. AC: the end-of-band runs 2^r (r = 0..14), four
+  // bits each.
+  std::string dcTable = std::string(1, '\x00') + '\x01' + std::string(15, '\0') + '\0';
+  appendSegment(jpeg, 0xC4, dcTable);
+  std::string acTable =
+      std::string(1, '\x10') + std::string(3, '\0') + '\x0F' + std::string(12, '\0');
+  for (int r = 0; r < 15; ++r) {
+    acTable += static_cast<char>(r << 4);
+  }
+  appendSegment(jpeg, 0xC4, acTable);
+  JpegBits dcBits;
+  for (long long b = 0; b < blocks; ++b) {
+    dcBits.put(0, 1);
+  }
+  const std::string dcData = dcBits.finish();
+  JpegBits eobBits;
+  for (long long left = blocks; left > 0;) {
+    const int run = static_cast<int>(std::min<long long>(left, 32767));
+    const int r = std::bit_width(static_cast<unsigned>(run)) - 1;
+    eobBits.put(r, 4);
+    eobBits.put(run - (1 << r), r);
+    left -= run;
+  }
+  const std::string eobData = eobBits.finish();
+  int written = 0;
+  const auto addScan = [&](int component, int first, int last, int high, int low,
+                           const std::string& data) {
+    if (written < scans) {
+      appendSegment(jpeg, 0xDA,
+                    {'\x01', static_cast<char>(component + 1), '\0', static_cast<char>(first),
+                     static_cast<char>(last), static_cast<char>(high << 4 | low)});
+      jpeg += data;
+      ++written;
+    }
+  };
+  for (int c = 0; c < components; ++c) {
+    addScan(c, 0, 0, 0, 0, dcData);
+  }
+  // Each coefficient alone, first with its low 13 bits left out, then one bit more per scan.
+  for (int level = 0; level < 14; ++level) {
+    const int low = 13 - level;
+    for (int k = 1; k < 64; ++k) {
+      for (int c = 0; c < components; ++c) {
+        addScan(c, k, k, level == 0 ? 0 : low + 1, low, eobData);
+      }
+    }
+  }
+  jpeg += "\xFF\xD9";
+  writeFile(path, jpeg);
+}
+
 void writeTestPng(const std::string& path, const TestPixels& pixels, bool sixteenBit,
                   bool interlaced, double gamma) {
   const int colourTypes[] = {0, PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
@@ -276,6 +385,15 @@ void writePalettePng(const std::string& path, int width, int height, TestColour 
   const std::vector<png_color> palette = {{0, 0, 0}, {colour.red, colour.green, colour.blue}};
   const std::vector<png_byte> transparency = {0, 255};
   writePng(path, width, height, 8, PNG_COLOR_TYPE_PALETTE, indices, width, false, 0, palette,
+           transparency);
+}
+
+void writeOneBitPng(const std::string& path, int width, int height, bool interlaced) {
+  // Every row is the one row of index 0: a row length of 0 makes them all point at it.
+  std::vector<std::uint8_t> row((width + 7) / 8, 0);
+  const std::vector<png_color> palette = {{40, 90, 200}};
+  const std::vector<png_byte> transparency = {128};
+  writePng(path, width, height, 1, PNG_COLOR_TYPE_PALETTE, row, 0, interlaced, 0, palette,
            transparency);
 }
 

@@ -46,6 +46,12 @@ void writeProgressiveJpeg(const std::string& path, int width, int height, TestCo
 // it: inverted values (255 - ink) with the Adobe marker the codec writes for CMYK.
 void writeCmykJpeg(const std::string& path, int width, int height, std::uint8_t cyan,
                    std::uint8_t magenta, std::uint8_t yellow, std::uint8_t black);
+// A flat progressive JPEG of 1 (grey) or 4 (CMYK) components built byte by byte, in `scans`
+// scans: one DC scan per component, then scans of one coefficient each, refined a bit at a
+// time. Every coefficient is zero, so an AC scan takes a few bytes however large the picture,
+// and a DC scan one bit per 8x8 block. More than 500 scans the decoder refuses by itself.
+void writeFlatProgressiveJpeg(const std::string& path, int width, int height, int components,
+                              int scans);
 
 // PNG of 8-bit samples (or 16-bit ones, each value v written as v * 257), optionally Adam7
 // interlaced, optionally with a gAMA chunk of the given gamma (0 writes none).
@@ -58,6 +64,11 @@ void writeAlphaPng(const std::string& path, int width, int height, TestColour co
 // A palette PNG with a tRNS chunk: the left half `colour`, the right half a fully transparent
 // palette entry (black under its transparency).
 void writePalettePng(const std::string& path, int width, int height, TestColour colour);
+
+// A 1-bit palette PNG of one colour whose palette entry is half transparent, so that it decodes
+// to four bytes a pixel; written from one row, it costs next to nothing to make or store at any
+// size.
+void writeOneBitPng(const std::string& path, int width, int height, bool interlaced);
 
 // A small valid PNG whose header claims `width` x `height` pixels instead, with the header's
 // checksum made to fit, so that nothing but the claimed size can make a reader refuse it.
