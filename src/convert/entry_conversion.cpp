@@ -26,6 +26,11 @@ std::string itemTitle(std::string_view title) {
   return escapeXml(stripTags(title));
 }
 
+std::string itemPubDate(std::string_view date) {
+  // escapeXml drops the control bytes and those above 127 before it escapes.
+  return escapeXml(pubDateText(date));
+}
+
 std::string itemDescription(std::string_view cleanedBody, const EntryPictures& pictures,
                             std::string_view imagePrefix) {
   return escapeXml(expandMarkupCodes(cleanedBody, pictures, imagePrefix));

@@ -20,6 +20,10 @@ std::optional<std::string> cleanEntryBody(const DiaryEntry& entry, const RunSett
 // The item's title: the entry's title without tags, escaped.
 std::string itemTitle(std::string_view title);
 
+// The item's publication date: the entry's date stamp as a feed date, cleaned and escaped as a
+// title is, so that a malformed date cannot make the feed file unreadable.
+std::string itemPubDate(std::string_view date);
+
 // The item's description: the cleaned body with its markup codes expanded, escaped.
 std::string itemDescription(std::string_view cleanedBody, const EntryPictures& pictures,
                             std::string_view imagePrefix);

@@ -65,6 +65,25 @@ TEST(ItemTitle, DropsTagsAndEscapes) {
   EXPECT_EQ(itemTitle(" <b>Hello</b> & \"bye\"\x01 "), "Hello &amp; &quot;bye&quot;");
 }
 
+TEST(ItemPubDate, KeepsAWellFormedStampAndCleansAnyOtherDateLikeATitle) {
+  struct Case {
+    std::string_view date, expected;
+  };
+  const Case cases[] = {
+      {"2008/04/25 14:05", "Fri, 25 Apr 2008 14:05:00 EST"},
+      {"2008/04/25 14:05 <b>&", "Fri, 25 Apr 2008 14:05:00 EST"},  // only 16 bytes are read
+      {"2008/04/25 1<:0&", "Fri, 25 Apr 2008 1&lt;:0&amp;:00 EST"},
+      {"2008/04/25 14:'\"", "Fri, 25 Apr 2008 14:&apos;&quot;:00 EST"},
+      {std::string_view("2008/04/25 \x1b\x07:\0>", 16), "Fri, 25 Apr 2008 :&gt;:00 EST"},
+      {"2008/04/25 \xff\xfe:\x7f"
+       "5",
+       "Fri, 25 Apr 2008 :5:00 EST"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(itemPubDate(c.date), c.expected) << "date \"" << c.date << '"';
+  }
+}
+
 TEST(ItemDescription, ExpandsPictureCodesWithTheExportedNamesAndEscapes) {
   const EntryPictures pictures{{"404", "my-day-2.png"}, "2008/04"};
   EXPECT_EQ(itemDescription("a & b **PIX2** ", pictures, "/photos/"),

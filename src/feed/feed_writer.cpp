@@ -6,7 +6,6 @@
 
 #include "convert/entry_conversion.h"
 #include "images/picture_export.h"
-#include "intake/date_stamp.h"
 #include "platform/file_system.h"
 #include "text/text.h"
 
@@ -52,7 +51,7 @@ void writeItem(Console& console, PictureExport& pictureExport, OutputFile& file,
       pictureExport.makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
   writeLine(file, "      <item>");
   writeLine(file, "         <title>" + itemTitle(entry.title) + "</title>");
-  writeLine(file, "         <pubDate>" + pubDateText(entry.date) + "</pubDate>");
+  writeLine(file, "         <pubDate>" + itemPubDate(entry.date) + "</pubDate>");
   const EntryPictures pictures =
       pictureExport.exportEntryPictures(entry, baseName, settings.pictures);
   writeLine(file, "         <description>" +

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/check_feed.h"
 #include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -20,6 +21,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string kFeed = "feeds/000101010000-1.xml";
 
@@ -141,6 +143,29 @@ TEST_F(HostileRun, MegabyteLinesAndEveryByteValueGiveAPrintableFeed) {
   EXPECT_TRUE(isFeedText(readFile(kFeed)));
   // The title's letters and digits, lower-cased and cut at 40, name the pictures.
   EXPECT_TRUE(fileExists("pictures/2008/04/0123456789abcdefghijklmnopqrstuvwxyzabcd-1.jpg"));
+}
+
+TEST_F(HostileRun, MalformedDatesGiveAWellFormedFeed) {
+  const std::vector<std::string> dates = {"2008/04/25 1<:0&", "2008/04/25 14:'\"",
+                                          "2008/04/25 \x1b]:\x07>",
+                                          "2008/04/25 \xc3\xa9:\x7f"
+                                          "5",
+                                          std::string("2008/04/25 \0\0:05", 16)};
+  std::string dump;
+  for (std::size_t i = 0; i < dates.size(); ++i) {
+    dump += entry(static_cast<int>(i) + 1, dates[i], "Entry");
+  }
+  writeFile("diary.txt", dump + kDumpEnd);
+  const ProgramRun result = run(answers());
+  ASSERT_EQ(result.exitStatus, 0) << result.output;
+  const std::string feed = readFile(kFeed);
+  EXPECT_TRUE(isFeedText(feed)) << feed;
+  EXPECT_THAT(feed, HasSubstr("<pubDate>Fri, 25 Apr 2008 1&lt;:0&amp;:00 EST</pubDate>"));
+  // The reader finds no time in these dates; the file itself must still read.
+  const std::string problems =
+      checkFeed(kFeed, std::vector<std::string>(dates.size(), "2008/04/25 00:00"));
+  EXPECT_THAT(problems, Not(HasSubstr("xmllint"))) << problems;
+  EXPECT_THAT(problems, Not(HasSubstr("feed reader"))) << problems;
 }
 
 TEST_F(HostileRun, HundredThousandEntriesOfOneNumberMakeOneRecord) {
