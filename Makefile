@@ -1,5 +1,5 @@
 # The front door: make demo, make test, make run. Every target installs what is missing first.
-.PHONY: all deps build test asan run demo bench fuzz fuzz-run clean
+.PHONY: all deps build test asan run demo bench fuzz fuzz-run windows test-windows clean
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -38,6 +38,17 @@ fuzz: deps
 # Every fuzz target for FUZZ_SECONDS seconds; fails on any finding.
 fuzz-run: fuzz
 	@scripts/run-fuzzers $(FUZZ_SECONDS)
+
+# The Windows program, cross-built: build/windows/jotfeed.exe. The codecs are built for Windows
+# once, into build/windows-codecs, and kept while their versions stay.
+windows: deps
+	@scripts/build-windows-codecs build/windows-codecs
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+# The suite of the Windows build under wine, with one wine server kept up for the whole run.
+test-windows: windows
+	@scripts/with-wineserver build/windows/wine ctest --preset windows -j $(JOBS)
 
 clean:
 	rm -rf build
