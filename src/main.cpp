@@ -6,7 +6,7 @@
 #include "driver/run_conversion.h"
 #include "images/codec_image_library.h"
 #include "platform/memory.h"
-#include "platform/posix_console.h"
+#include "platform/system_console.h"
 
 namespace {
 
@@ -32,6 +32,7 @@ void printText(std::string_view text, std::FILE* stream) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  jotfeed::prepareStandardStreams();
   if (argc > 1) {
     const std::string_view argument = argv[1];
     if (argc == 2 && (argument == "--help" || argument == "-h")) {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     return jotfeed::kExitFailure;
   }
   jotfeed::tuneAllocatorForRun();
-  jotfeed::PosixConsole console;
+  jotfeed::SystemConsole console;
   jotfeed::CodecImageLibrary images;
   return jotfeed::runConversion(console, images);
 }

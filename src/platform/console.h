@@ -1,5 +1,6 @@
-// The console as the dialogue sees it. posix_console.cpp serves a terminal or piped input;
-// tests use ScriptedConsole. Every call throws RunFailure when output fails or input has ended.
+// The console as the dialogue sees it. posix_console.cpp and windows_console.cpp serve a
+// terminal, a console window or piped input; tests use ScriptedConsole. Every call throws
+// RunFailure when output fails or input has ended.
 #pragma once
 
 #include <string>
@@ -15,5 +16,9 @@ class Console {
   virtual std::string readAnswer() = 0;                 // one line, without its line end
   virtual std::string waitForKey() = 0;                 // one key press, not echoed
 };
+
+// Puts standard input, output and error into byte mode where the system would otherwise
+// translate line ends; called first thing in main.
+void prepareStandardStreams();
 
 }  // namespace jotfeed

@@ -1,5 +1,7 @@
 // The file-system questions and operations the conversion needs. Paths are byte strings; a
-// path holding byte 0 names nothing. A name that begins with "." is hidden.
+// path holding byte 0 names nothing. Hidden is what the system hides: on POSIX a name that
+// begins with "."; on Windows an entry with the hidden or system attribute. On Windows, paths
+// are UTF-8 and names are found as Windows finds them, without regard to case.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,11 @@
 namespace jotfeed {
 
 // Separator between folder names in paths on disk. Addresses inside feeds always use "/".
+#if defined(_WIN32)
+inline constexpr char kPathSeparator = '\\';
+#else
 inline constexpr char kPathSeparator = '/';
+#endif
 
 // A regular file (a link counts as what it points to) whose name is not hidden.
 bool isPlainFile(const std::string& path);

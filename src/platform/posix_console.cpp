@@ -242,6 +242,9 @@ std::string withControlBytesShown(std::string_view text) {
 
 }  // namespace
 
+// Standard streams carry bytes unchanged on POSIX.
+void prepareStandardStreams() {}
+
 PosixConsole::PosixConsole() : toTerminal_(isatty(STDOUT_FILENO) != 0) {
   // A closed reader must show as a failed write, not end the process.
   signal(SIGPIPE, SIG_IGN);

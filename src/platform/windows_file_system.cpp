@@ -1,0 +1,331 @@
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/run_errors.h"
+#include "platform/file_system.h"
+#include "platform/windows_text.h"
+
+namespace jotfeed {
+
+namespace {
+
+bool holdsNul(const std::string& path) {
+  return path.find('\0') != std::string::npos;
+}
+
+// The attributes of what `path` names; INVALID_FILE_ATTRIBUTES when it names nothing.
+DWORD attributesOf(const std::string& path) {
+  if (path.empty() || holdsNul(path)) {
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return GetFileAttributesW(toWide(path).c_str());
+}
+
+bool isHidden(DWORD attributes) {
+  return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+}
+
+enum class Kind { Nothing, File, Folder };
+
+// What an entry with these attributes is; a link counts as what it points to, and a link that
+// leads nowhere is nothing.
+
+Kind kindOf(const std::wstring& path, DWORD attributes) {
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    return Kind::Nothing;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // A link counts as what it points to.
+    const HANDLE target =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+      return Kind::Nothing;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(target, &information) != 0;
+    CloseHandle(target);
+    if (!known) {
+      return Kind::Nothing;
+    }
+    attributes = information.dwFileAttributes;
+  }
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Kind::Folder : Kind::File;
+}
+
+Kind kindOf(const std::string& path) {
+  if (path.empty() || holdsNul(path)) {
+    return Kind::Nothing;
+  }
+  const std::wstring wide = toWide(path);
+  return kindOf(wide, GetFileAttributesW(wide.c_str()));
+}
+
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         sameIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+bool endsInSeparator(const std::string& dir) {
+  return !dir.empty() && (dir.back() == '\\' || dir.back() == '/');
+}
+
+// Calls `take` with the long name of each entry directly in `dir` but "." and "..", and
+// whether it is a plain file, until `take` returns false.
+template <typename Take>
+void visitFolder(const std::string& dir, Take take) {
+  if (holdsNul(dir)) {
+    return;
+  }
+  std::string folder = dir;
+  if (!folder.empty() && !endsInSeparator(folder)) {
+    folder += kPathSeparator;
+  }
+  const std::wstring wideFolder = toWide(folder);
+  WIN32_FIND_DATAW item;
+  const HANDLE search = FindFirstFileExW((wideFolder + L"*").c_str(), FindExInfoBasic, &item,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  for (bool more = true; more;) {
+    const std::wstring_view name = item.cFileName;
+    if (name != L"." && name != L"..") {
+      const DWORD attributes = item.dwFileAttributes;
+      const bool plain = !isHidden(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                         kindOf(wideFolder + item.cFileName, attributes) == Kind::File;
+      more = take(toUtf8(name), plain);
+    }
+    if (more && FindNextFileW(search, &item) == 0) {
+      break;
+    }
+  }
+  FindClose(search);
+}
+
+// True when `dir` directly holds a plain file whose name passes `matches`.
+template <typename Match>
+bool hasPlainFileWhere(const std::string& dir, Match matches) {
+  bool found = false;
+  visitFolder(dir, [&](const std::string& name, bool plain) {
+    found = plain && matches(name);
+    return !found;
+  });
+  return found;
+}
+
+// Opens `path` with the C runtime's wide open, in binary mode and not inherited by programs
+// started later; -1 when that fails.
+int openFile(const std::string& path, int flags) {
+  if (path.empty() || holdsNul(path)) {
+    return -1;
+  }
+  return _wopen(toWide(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+void writeAll(int fd, const char* data, std::size_t size, const std::string& what) {
+  while (size > 0) {
+    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+    const int written = _write(fd, data, chunk);
+    if (written <= 0) {
+      throw RunFailure("cannot write " + what);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+bool isPlainFile(const std::string& path) {
+  const DWORD attributes = attributesOf(path);
+  return !isHidden(attributes) && kindOf(toWide(path), attributes) == Kind::File;
+}
+
+bool isDirectory(const std::string& path) {
+  return kindOf(path) == Kind::Folder;
+}
+
+bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
+  return hasPlainFileWhere(
+      dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
+}
+
+std::vector<FolderItem> listFolder(const std::string& dir) {
+  std::vector<FolderItem> items;
+  visitFolder(dir, [&](std::string name, bool plain) {
+    items.push_back({std::move(name), plain});
+    return true;
+  });
+  return items;
+}
+
+void makeFolderUnlessThere(const std::string& path) {
+  if (path.empty() || holdsNul(path)) {
+    throw RunFailure("cannot create folder " + path);
+  }
+  if (!CreateDirectoryW(toWide(path).c_str(), nullptr) && !isDirectory(path)) {
+    throw RunFailure("cannot create folder " + path);
+  }
+}
+
+InputFile::InputFile(const std::string& path) {
+  std::optional<InputFile> file = openIfReadable(path);
+  if (!file) {
+    throw RunFailure("cannot open " + path);
+  }
+  fd_ = std::exchange(file->fd_, -1);
+  size_ = file->size_;
+}
+
+std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
+  InputFile file;
+  file.fd_ = openFile(path, _O_RDONLY);
+  struct _stat64 info;
+  if (file.fd_ < 0 || _fstat64(file.fd_, &info) != 0) {
+    return std::nullopt;
+  }
+  file.size_ = static_cast<std::uint64_t>(info.st_size);
+  return file;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) {
+    _close(fd_);
+  }
+}
+
+std::size_t InputFile::read(char* buffer, std::size_t capacity) {
+  const unsigned chunk = capacity > INT_MAX ? INT_MAX : static_cast<unsigned>(capacity);
+  const int got = _read(fd_, buffer, chunk);
+  if (got < 0) {
+    throw RunFailure("cannot read input file");
+  }
+  return static_cast<std::size_t>(got);
+}
+
+std::optional<NewFile> NewFile::create(const std::string& path) {
+  if (path.empty() || holdsNul(path)) {
+    throw RunFailure("cannot create " + path);
+  }
+  // The C runtime opens with CREATE_NEW here: nothing of that name is ever replaced.
+  errno = 0;
+  const int fd = openFile(path, _O_WRONLY | _O_CREAT | _O_EXCL);
+  if (fd >= 0) {
+    return NewFile(path, fd);
+  }
+  // A folder or an entry that cannot be opened in the way counts as a name taken too.
+  if (errno == EEXIST || attributesOf(path) != INVALID_FILE_ATTRIBUTES) {
+    return std::nullopt;
+  }
+  throw RunFailure("cannot create " + path);
+}
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) {
+    _close(fd_);
+  }
+}
+
+void NewFile::write(std::string_view bytes) {
+  writeAll(fd_, bytes.data(), bytes.size(), path_);
+}
+
+void NewFile::close() {
+  const int fd = std::exchange(fd_, -1);
+  if (fd >= 0 && _close(fd) != 0) {
+    throw RunFailure("cannot close " + path_);
+  }
+}
+
+void NewFile::discard() {
+  const int fd = std::exchange(fd_, -1);
+  if (fd >= 0) {
+    _close(fd);
+  }
+  _wunlink(toWide(path_).c_str());
+}
+
+namespace {
+constexpr std::size_t kOutputBufferSize = 1 << 16;
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) {
+  fd_ = openFile(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
+  if (fd_ < 0) {
+    throw RunFailure("cannot create " + path);
+  }
+  buffer_.reserve(kOutputBufferSize);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) {
+    // Reached only when a failure is already on its way: keep what can still be written.
+    try {
+      flush();
+    } catch (const RunFailure&) {
+    }
+    _close(fd_);
+  }
+}
+
+void OutputFile::write(std::string_view bytes) {
+  size_ += bytes.size();
+  if (buffer_.size() + bytes.size() > kOutputBufferSize) {
+    flush();
+  }
+  if (bytes.size() >= kOutputBufferSize) {
+    writeAll(fd_, bytes.data(), bytes.size(), "output file");
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void OutputFile::flush() {
+  if (!buffer_.empty()) {
+    const std::string pending = std::move(buffer_);
+    buffer_.clear();
+    writeAll(fd_, pending.data(), pending.size(), "output file");
+  }
+}
+
+void OutputFile::close() {
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (_close(fd) != 0) {
+    throw RunFailure("cannot close output file");
+  }
+}
+
+}  // namespace jotfeed

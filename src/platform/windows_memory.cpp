@@ -1,0 +1,45 @@
+#include <windows.h>
+
+#include <new>
+#include <utility>
+
+#include "platform/memory.h"
+
+namespace jotfeed {
+
+// The process heap of Windows already serves small blocks from its low-fragmentation front end
+// and keeps freed room for reuse; there is nothing to settle in advance.
+void prepareHeapFor(std::size_t) {}
+
+void tuneAllocatorForRun() {}
+
+SystemBlock::SystemBlock(std::size_t size) : size_(size) {
+  // Committed pages cost nothing until they are first written.
+  void* pages = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (pages == nullptr) {
+    throw std::bad_alloc();
+  }
+  data_ = static_cast<char*>(pages);
+}
+
+SystemBlock::~SystemBlock() {
+  if (data_ != nullptr) {
+    VirtualFree(data_, 0, MEM_RELEASE);
+  }
+}
+
+SystemBlock::SystemBlock(SystemBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+SystemBlock& SystemBlock::operator=(SystemBlock&& other) noexcept {
+  if (this != &other) {
+    if (data_ != nullptr) {
+      VirtualFree(data_, 0, MEM_RELEASE);
+    }
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+}  // namespace jotfeed
