@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/delimited_codes.h"
+
 namespace jotfeed {
 
 // What replaceEvery gives, written back into `text`. The result is built in `scratch`, whose
@@ -57,9 +59,19 @@ inline void removeEveryFrom(std::string& text, std::size_t from, std::string_vie
 // without such a closer the loop ends and the rest stays. Otherwise every c is removed.
 inline void removeDelimitedCodes(std::string& text, std::string_view opener,
                                  std::string_view closer, std::size_t closerOffset) {
+  // A turn looks at the text from its opener on, which is all the work when a text repeats a
+  // few codes. Codes that differ in every copy would make it one look at the text per code:
+  // past a budget of work in proportion to the text, an index of the codes does the rest.
+  const std::size_t budget = 8 * text.size() + 65536;
+  std::size_t spent = 0;
   std::size_t searchFrom = 0;
   for (std::size_t p = text.find(opener, searchFrom); p != std::string::npos;
        p = text.find(opener, searchFrom)) {
+    spent += text.size() - p;
+    if (spent > budget) {
+      removeDelimitedCodesIndexed(text, opener, closer, closerOffset);
+      return;
+    }
     const std::size_t q = text.find(closer, p + closerOffset);
     if (q == std::string::npos) {
       return;
