@@ -2,6 +2,8 @@
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,53 @@ TEST(ExpandMarkupCodes, RandomBodiesMatchTheStepByStepRules) {
     ASSERT_EQ(expandMarkupCodes(body, pictures, prefix),
               literal::expandMarkupCodes(body, pictures, prefix))
         << "for \"" << body << "\" with prefix \"" << prefix << '"';
+  }
+}
+
+// Bodies, picture names, folders and prefixes dense in numbered codes, in codes sharing their
+// stars and in pieces of codes that replacements and the cuts around them put together.
+TEST(ExpandMarkupCodes, RandomNumberedCodesMatchTheStepByStepRules) {
+  const std::vector<std::string_view> tokens = {
+      "**PIX", "**",           "*",      "1",      "2",        "3",        "12",
+      "0",     "PIX",          "FULL**", "LINK**", "**PIX1**", "**PIX2**", "**PIX3LINK**",
+      "x",     "**PIX2FULL**", "L"};
+  const std::vector<std::string_view> names = {"a.gif",   "**PIX2**", "x**PIX",       "3**", "**",
+                                               "2LINK**", "*",        "**PIX3FULL**", "1"};
+  const std::vector<std::string_view> folders = {"2008/04", "**PIX3**", "*", "2**"};
+  const std::vector<std::string_view> prefixes = {"/p/", "**PIX1**", "**", "*", "**PIX", "3**"};
+  std::mt19937 random(1215);
+  for (int iteration = 0; iteration < 30000; ++iteration) {
+    const std::string body = "**PIX1" + literal::randomTokens(random, tokens, 30);
+    EntryPictures pictures{{}, std::string(folders[random() % folders.size()])};
+    for (int n = static_cast<int>(random() % 5); n > 0; --n) {
+      pictures.exportedNames.emplace_back(names[random() % names.size()]);
+    }
+    const std::string_view prefix = prefixes[random() % prefixes.size()];
+    ASSERT_EQ(expandMarkupCodes(body, pictures, prefix),
+              literal::expandMarkupCodes(body, pictures, prefix))
+        << "for \"" << body << "\" with prefix \"" << prefix << "\" and folder \""
+        << pictures.folder << '"';
+  }
+}
+
+// Many positions, each with codes sharing their stars, and names that bring in the codes of
+// later positions: one walk instead of a turn per position, with the same result.
+TEST(ExpandMarkupCodes, ManyPositionsMatchTheStepByStepRules) {
+  for (const std::string_view prefix : {"/p/", "**"}) {
+    std::mt19937 random(77);
+    EntryPictures pictures{{}, "2008/04"};
+    std::string body;
+    for (int j = 1; j <= 600; ++j) {
+      pictures.exportedNames.push_back(random() % 3 == 0
+                                           ? "n" + std::to_string(j) + "**PIX" +
+                                                 std::to_string(random() % 700 + 1) + "**"
+                                           : "n" + std::to_string(j) + ".jpg");
+      body += "**PIX" + std::to_string(random() % 700 + 1) + "**PIX" +
+              std::to_string(random() % 700 + 1) + (random() % 2 == 0 ? "LINK**" : "**") + " ";
+    }
+    ASSERT_EQ(expandMarkupCodes(body, pictures, prefix),
+              literal::expandMarkupCodes(body, pictures, prefix))
+        << "prefix " << prefix;
   }
 }
 
