@@ -5,6 +5,7 @@
 #include "base/run_errors.h"
 #include "driver/run_conversion.h"
 #include "images/codec_image_library.h"
+#include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/system_console.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     return jotfeed::kExitFailure;
   }
   jotfeed::tuneAllocatorForRun();
+  jotfeed::letOversizedWritesFail();
   jotfeed::SystemConsole console;
   jotfeed::CodecImageLibrary images;
   return jotfeed::runConversion(console, images);

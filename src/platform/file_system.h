@@ -46,6 +46,10 @@ std::vector<FolderItem> listFolder(const std::string& dir);
 // also one that another process made a moment ago; throws RunFailure when neither holds.
 void makeFolderUnlessThere(const std::string& path);
 
+// Makes a write beyond the process's file size limit fail as any other failed write does,
+// instead of ending the process by a signal. Called once, before the run writes anything.
+void letOversizedWritesFail();
+
 // A file read strictly forward, chunk by chunk, without a buffer of its own. Every failure
 // throws RunFailure.
 class InputFile {

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +162,14 @@ std::vector<FolderItem> listFolder(const std::string& dir) {
   }
   closedir(folder);
   return items;
+}
+
+void letOversizedWritesFail() {
+  // Ignored, the signal leaves the write to fail with EFBIG, which every writer handles.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void makeFolderUnlessThere(const std::string& path) {

@@ -184,6 +184,10 @@ std::vector<FolderItem> listFolder(const std::string& dir) {
   return items;
 }
 
+void letOversizedWritesFail() {
+  // Windows has no file size limit that ends a process: a write that cannot be made fails.
+}
+
 void makeFolderUnlessThere(const std::string& path) {
   if (path.empty() || holdsNul(path)) {
     throw RunFailure("cannot create folder " + path);

@@ -38,7 +38,6 @@ ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& 
     closePipe(out);
     closePipe(err);
     if (fileSizeLimit > 0) {
-      signal(SIGXFSZ, SIG_IGN);
       struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
                              static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);

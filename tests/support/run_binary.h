@@ -15,7 +15,8 @@ struct ProgramRun {
 
 // Starts the program with `input` on its standard input (closed after it) and waits for it.
 // `arguments` follow the program name. `fileSizeLimit`, when above 0, is set as the process's
-// largest file size in bytes, with SIGXFSZ ignored so that an oversized write fails instead.
+// largest file size in bytes; the signal a write beyond it raises is left as the system's
+// default, so the program must deal with it itself.
 ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& arguments = {},
                       long long fileSizeLimit = 0);
 
