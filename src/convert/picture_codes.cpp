@@ -155,6 +155,28 @@ std::optional<std::string> replaceWithoutNewCodes(std::string_view body, std::si
   return result;
 }
 
+// A growing array kept in blocks of a fixed size: it never moves what it holds, and its blocks
+// stay small enough to be taken from the heap and used again.
+template <typename T>
+class BlockArray {
+ public:
+  void push_back(T value) {
+    if (size_ % kBlockSize == 0) {
+      blocks_.emplace_back();
+    }
+    blocks_.back().push_back(value);
+    ++size_;
+  }
+  T& operator[](std::size_t at) { return blocks_[at / kBlockSize][at % kBlockSize]; }
+  const T& operator[](std::size_t at) const { return blocks_[at / kBlockSize][at % kBlockSize]; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+  std::vector<std::vector<T>> blocks_;
+  std::size_t size_ = 0;
+};
+
 // The general case: the text as a list of bytes that replacements are spliced into, every code
 // filed by its turn, the turns taken in order. A replacement is searched, with the bytes
 // around it, for the codes it brings in; those of a later turn are filed.
@@ -337,9 +359,9 @@ class SplicedText {
 
   std::size_t count_;
   TextCache& texts_;
-  std::vector<unsigned char> bytes_;
-  std::vector<std::uint32_t> next_;
-  std::vector<std::uint32_t> previous_;
+  BlockArray<unsigned char> bytes_;
+  BlockArray<std::uint32_t> next_;
+  BlockArray<std::uint32_t> previous_;
   std::optional<Turn> turn_;
   std::unordered_map<std::uint32_t, Code> codes_;
   std::unordered_map<std::uint32_t, std::uint32_t> byClosing_;  // closing "**" to code
