@@ -1,7 +1,9 @@
 #include "images/picture_export.h"
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -316,6 +318,12 @@ TEST_F(ExportEntryPictures, NameTooLongForTheFileSystemIsAMissingPicture) {
   }
 }
 
+#if defined(_WIN32)
+// Windows keeps no file unreadable that a test could make and leave behind.
+bool makeUnreadableFile(const std::string&) {
+  return false;
+}
+#else
 // A regular file that cannot be opened for reading: without the permission to read it, or,
 // for a process that may read everything, a kernel setting that can only be written.
 bool makeUnreadableFile(const std::string& path) {
@@ -333,6 +341,7 @@ bool makeUnreadableFile(const std::string& path) {
   }
   return false;
 }
+#endif
 
 TEST_F(ExportEntryPictures, SourceThatCannotBeOpenedIsAMissingPicture) {
   if (!makeUnreadableFile("in/locked.jpg")) {

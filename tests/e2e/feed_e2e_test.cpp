@@ -245,8 +245,8 @@ TEST_F(FeedRun, FirstFileTakenByAFolderEndsInTheTrap) {
 // the bundled answers file.
 TEST(ExampleRun, SampleDiaryConvertsEndToEnd) {
   TempDir dir;
-  std::filesystem::create_directory_symlink(std::string(JOTFEED_SOURCE_DIR) + "/examples",
-                                            "examples");
+  std::filesystem::copy(std::string(JOTFEED_SOURCE_DIR) + "/examples", "examples",
+                        std::filesystem::copy_options::recursive);
   makeDirs("demo-output/feeds");
   makeDirs("demo-output/pictures");
   std::filesystem::current_path("demo-output");

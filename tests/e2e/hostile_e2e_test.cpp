@@ -407,6 +407,9 @@ TEST_F(HostileRun, WritesThatFailEndInTheTrapAndKeepWhatWasWritten) {
       makeDirs(c.prepare);
     }
     writeFile("diary.txt", c.dump);
+    if (c.fileSizeLimit > 0 && !canLimitFileSize()) {
+      continue;  // Windows has no file size limit for a process
+    }
     const ProgramRun result = run(answers(), c.fileSizeLimit);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << c.name << "\n" << result.output;
     EXPECT_THAT(result.output, EndsWith(c.ending)) << c.name;

@@ -20,6 +20,8 @@ void closePipe(int fds[2]) {
 
 }  // namespace
 
+bool canLimitFileSize() { return true; }
+
 ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& arguments,
                       long long fileSizeLimit) {
   int in[2], out[2], err[2];

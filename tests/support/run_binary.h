@@ -20,6 +20,9 @@ struct ProgramRun {
 ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& arguments = {},
                       long long fileSizeLimit = 0);
 
+// Whether runJotfeed can limit the file size (not on Windows, which has no such limit).
+bool canLimitFileSize();
+
 // The answers file format: one line per answer, LF after each.
 std::string answerLines(const std::vector<std::string>& answers);
 

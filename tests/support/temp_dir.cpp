@@ -4,16 +4,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace jotfeed {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "jotfeed-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("cannot create a temporary folder");
+  // A name nobody has taken: create_directory says false when the folder already existed.
+  std::random_device random;
+  std::filesystem::path folder;
+  for (int attempt = 0;; ++attempt) {
+    folder = std::filesystem::temp_directory_path() / ("jotfeed-test-" + std::to_string(random()));
+    if (std::filesystem::create_directory(folder)) {
+      break;
+    }
+    if (attempt == 100) {
+      throw std::runtime_error("cannot create a temporary folder");
+    }
   }
-  path_ = pattern;
+  path_ = folder.string();
   previous_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
 }

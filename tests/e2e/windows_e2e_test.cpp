@@ -1,0 +1,84 @@
+// Whole runs of the Windows program on what only Windows has: answers typed with backslashes
+// and slashes, folders named beyond ASCII, pictures named in another case, and pictures
+// hidden by their attributes.
+#include <windows.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "support/program_text.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "support/test_pictures.h"
+
+namespace jotfeed {
+namespace {
+
+const std::string kJose = "Jos\xC3\xA9";  // "José" in UTF-8
+
+// Everything between "-->" and the line end after the question that begins with `prompt`.
+std::string answerShown(const std::string& output, const std::string& prompt) {
+  const std::size_t at = output.find(prompt);
+  if (at == std::string::npos) {
+    return "(no \"" + prompt + "\" in: " + output + ")";
+  }
+  const std::size_t start = at + prompt.size();
+  return output.substr(start, output.find("\r\n", start) - start);
+}
+
+TEST(WindowsRun, FindsFoldersAndPicturesAsWindowsNamesThem) {
+  TempDir dir;
+  makeFolderUnlessThere("Bilder-" + kJose);
+  makeFolderUnlessThere("Bilder-" + kJose + "\\Neu");
+  makeFolderUnlessThere("feeds");
+  makeFolderUnlessThere("out");
+  writeTestJpeg("Bilder-" + kJose + "\\SUMMER.JPG", 64, 48, {200, 40, 40});
+  writeTestJpeg("Bilder-" + kJose + "\\hidden.jpg", 64, 48, {40, 200, 40});
+  ASSERT_TRUE(SetFileAttributesW((L"Bilder-Jos\u00e9\\hidden.jpg"), FILE_ATTRIBUTE_HIDDEN));
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "Summer", {"summer.jpg", "hidden.jpg"}}}));
+
+  // The picture folder is typed with a "/", which stays; the backslash is added after it.
+  // The output folders are typed with a backslash at the end, which goes before the test.
+  const ProgramRun run =
+      runJotfeed(answerLines({"diary.txt", "Bilder-" + kJose + "/", "y", "feeds\\", "out\\", "", "",
+                              "80", "n", "n", "n", "n", "n", "y", ""}));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(answerShown(run.output, "Location of incoming image directory --> "),
+            "OK: Bilder-" + kJose + "/\\");
+  EXPECT_NE(run.output.find("Images found: 1\r\nMissing images: 1\r\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(readFile("failedimages.txt"),
+            "Summer 2008/04/25 14:05 [1]\r\nBilder-" + kJose + "/\\hidden.jpg\r\n\r\n\r\n");
+  EXPECT_NE(run.output.find("Error (404) on: Bilder-" + kJose + "/\\hidden.jpg\r\n"),
+            std::string::npos)
+      << run.output;
+
+  // "summer.jpg" is the picture Windows finds as "SUMMER.JPG".
+  EXPECT_EQ(readFile("out\\2008\\04\\summer-1.jpg"), readFile("Bilder-" + kJose + "\\SUMMER.JPG"));
+  EXPECT_EQ(jpegSize("out\\2008\\04\\t-summer-1.jpg"), (PictureSize{80, 60}));
+  EXPECT_FALSE(fileExists("out\\2008\\04\\summer-2.jpg"));
+}
+
+TEST(WindowsRun, TakesAnOutputFolderNamedBeyondAscii) {
+  TempDir dir;
+  makeFolderUnlessThere("Ausgabe " + kJose);
+  makeFolderUnlessThere("in");
+  writeTestJpeg("in\\a.jpg", 8, 8, {0, 0, 0});
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {}}}));
+  const std::string out = "Ausgabe " + kJose;
+  const ProgramRun run = runJotfeed(answerLines(
+      {"diary.txt", "in", "n", out, out + "\\", "", "", "80", "n", "n", "n", "n", "n", "y", ""}));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(answerShown(run.output, "Output directory for RSS files -->"), "OK: Ausgabe " + kJose);
+  EXPECT_NE(run.output.find("Wrote to Ausgabe " + kJose + "\\000101010000-*.xml\r\n"),
+            std::string::npos)
+      << run.output;
+  InputFile feed("Ausgabe " + kJose + "\\000101010000-1.xml");
+  char buffer[5];
+  EXPECT_EQ(std::string(buffer, feed.read(buffer, sizeof buffer)), "<?xml");
+}
+
+}  // namespace
+}  // namespace jotfeed

@@ -1,0 +1,221 @@
+// The Windows program of the Windows build beside this one, run under wine: in a real console
+// (wine gives a program on a pseudo-terminal a console of its own), driven key by key as a
+// user would, and on the sample diary against this build's program. Skipped when there is no
+// Windows build.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/program_text.h"
+#include "support/pty_session.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "support/test_pictures.h"
+#include "support/tree_snapshot.h"
+
+namespace jotfeed {
+namespace {
+
+void setWineEnvironment() {
+  setenv("WINEPREFIX", JOTFEED_WINDOWS_WINEPREFIX, 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("WINEDLLOVERRIDES", "winemenubuilder.exe=d;mscoree,mshtml=", 1);
+}
+
+// Starts the Windows program under wine in the working folder; returns only on failure.
+int runUnderWine() {
+  setWineEnvironment();
+  execlp("wine", "wine", JOTFEED_WINDOWS_BINARY, static_cast<char*>(nullptr));
+  return 127;
+}
+
+bool haveWindowsBuild() {
+  return std::filesystem::exists(JOTFEED_WINDOWS_BINARY);
+}
+
+// The console text without wine's cursor and erase sequences: a cursor step forward stands
+// for the blanks it passes, and the CR that wine's console adds before each CR LF goes.
+std::string consoleText(const std::string& screen) {
+  std::string text;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    if (screen[i] != '\x1b' || i + 1 >= screen.size() || screen[i + 1] != '[') {
+      text += screen[i];
+      continue;
+    }
+    std::size_t end = i + 2;
+    while (end < screen.size() && !(screen[end] >= '@' && screen[end] <= '~')) {
+      ++end;
+    }
+    if (end < screen.size() && screen[end] == 'C') {
+      text.append(static_cast<std::size_t>(std::atoi(screen.c_str() + i + 2)), ' ');
+    }
+    i = end;
+  }
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\r\r\n") == 0) {
+      continue;
+    }
+    lines += text[i];
+  }
+  return lines;
+}
+
+class WineConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveWindowsBuild()) {
+      GTEST_SKIP() << "no Windows build: make windows makes one";
+    }
+    writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {"a.jpg"}}}));
+    makeDirs("in");
+    makeDirs("feeds");
+    makeDirs("out");
+    writeTestJpeg("in/a.jpg", 64, 48, {200, 40, 40});
+  }
+
+  // Waits for `prompt`, gives the console a moment to settle into the mode the program set
+  // for its answer (which cannot be seen from outside), then types `keys`.
+  static bool answer(PtySession& console, const std::string& prompt, const std::string& keys) {
+    if (!console.waitForOutput(prompt)) {
+      return false;
+    }
+    usleep(300000);
+    console.type(keys);
+    return true;
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
+  PtySession console(runUnderWine);
+  ASSERT_TRUE(console.started());
+  const struct {
+    std::string prompt, keys;
+  } steps[] = {
+      {"diary dump -->", "diary.txt\r"},
+      {"image directory -->", "in\r"},
+      {"(y/n)", "n"},
+      {"RSS files -->", "feeds\r"},
+      {"image files -->", "out\r"},
+      {"HH:MM\"", "\r"},
+      {"(prefix) -->", "\r"},
+      {"dimension) -->", "80\r"},
+      {"BLIST1**?", "n"},
+      {"BLIST2**?", "N"},
+      {"OKUONLY**?", "y"},
+      {"YOUTH**?", "\r"},
+      {"Directives?", "n"},
+      {"links?", "y"},
+      {"start!", "x"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(answer(console, step.prompt, step.keys))
+        << "no \"" << step.prompt << "\" in: " << consoleText(console.output());
+  }
+  EXPECT_TRUE(console.waitForOutput("000101010000-*.xml\r")) << consoleText(console.output());
+  EXPECT_EQ(console.finish(), 0);
+
+  const std::string text = consoleText(console.output());
+  // Text answers are echoed by the console as typed; keys are not, only the answer they give.
+  EXPECT_NE(text.find("Location of OKU diary dump --> diary.txt\r\nOK: diary.txt\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Confirm images? (y/n)\r\n\r\nOutput directory"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Include **BLIST1**? No\r\n"
+                      "  Include **BLIST2**? No\r\n"
+                      "  Include **OKUONLY**? Yes\r\n"
+                      "  Include **ADULT/YOUTH**? No\r\n"
+                      "  Include other **USER** Directives? No\r\n"
+                      "\r\n"
+                      "  Strip all internal (OKU) links? Yes\r\n"
+                      "\r\n"
+                      "Ready? Press any key to start!\r\n"
+                      "Processing: One [2008/04/25 14:05]\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(std::filesystem::exists("feeds/000101010000-1.xml"));
+  EXPECT_TRUE(std::filesystem::exists("out/2008/04/t-one-1.jpg"));
+}
+
+// Ctrl+C ends the program where it stands: no error trap, nothing more asked.
+TEST_F(WineConsole, CtrlCEndsTheRunAtAQuestion) {
+  for (const std::string prompt : {"image directory -->", "BLIST1**?"}) {
+    PtySession console(runUnderWine);
+    ASSERT_TRUE(console.started());
+    const struct {
+      std::string prompt, keys;
+    } steps[] = {{"diary dump -->", "diary.txt\r"},
+                 {"image directory -->", "in\r"},
+                 {"(y/n)", "n"},
+                 {"RSS files -->", "feeds\r"},
+                 {"image files -->", "out\r"},
+                 {"HH:MM\"", "\r"},
+                 {"(prefix) -->", "\r"},
+                 {"dimension) -->", "80\r"}};
+    for (const auto& step : steps) {
+      if (step.prompt == prompt) {
+        break;
+      }
+      ASSERT_TRUE(answer(console, step.prompt, step.keys)) << consoleText(console.output());
+    }
+    ASSERT_TRUE(answer(console, prompt, "\x03")) << consoleText(console.output());
+    console.finish();
+    const std::string text = consoleText(console.output());
+    EXPECT_EQ(text.find("Unexpected failure"), std::string::npos) << prompt << "\n" << text;
+    EXPECT_TRUE(text.ends_with(prompt) || text.ends_with(prompt + " ")) << prompt << "\n" << text;
+  }
+}
+
+// The sample diary with its answers file, converted by both programs the way the demo does it:
+// the same console text once "\\" reads as "/", and the same files, byte for byte.
+TEST(WindowsProgram, ConvertsTheSampleDiaryAsTheLinuxProgramDoes) {
+  if (!haveWindowsBuild()) {
+    GTEST_SKIP() << "no Windows build: make windows makes one";
+  }
+  TempDir dir;
+  std::filesystem::copy(std::string(JOTFEED_SOURCE_DIR) + "/examples", "examples",
+                        std::filesystem::copy_options::recursive);
+  for (const char* folder :
+       {"linux/feeds", "linux/pictures", "windows/feeds", "windows/pictures"}) {
+    makeDirs(folder);
+  }
+  std::filesystem::current_path("linux");
+  const ProgramRun linux = runJotfeed(readFile("../examples/answers.txt"));
+  std::filesystem::current_path("../windows");
+  setWineEnvironment();
+  const int status =
+      std::system(("wine '" + std::string(JOTFEED_WINDOWS_BINARY) +
+                   "' <../examples/answers.txt >../windows-console.txt 2>../windows-errors.txt")
+                      .c_str());
+  std::filesystem::current_path("..");
+
+  ASSERT_EQ(linux.exitStatus, 0) << linux.output;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(readFile("windows-errors.txt"), "");
+  std::string console = readFile("windows-console.txt");
+  std::replace(console.begin(), console.end(), '\\', '/');
+  EXPECT_EQ(console, linux.output);
+
+  const TreeSnapshot fromLinux = snapshotTree("linux");
+  const TreeSnapshot fromWindows = snapshotTree("windows");
+  EXPECT_GT(fromLinux.size(), 20u);
+  ASSERT_EQ(fromWindows.size(), fromLinux.size());
+  for (auto a = fromLinux.begin(), b = fromWindows.begin(); a != fromLinux.end(); ++a, ++b) {
+    EXPECT_EQ(b->first, a->first);
+    EXPECT_EQ(b->second.kind, a->second.kind) << a->first;
+    EXPECT_EQ(b->second.size, a->second.size) << a->first;
+    EXPECT_EQ(b->second.hash, a->second.hash) << a->first;
+  }
+}
+
+}  // namespace
+}  // namespace jotfeed
