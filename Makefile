@@ -46,9 +46,11 @@ windows: deps
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
 
-# The suite of the Windows build under wine, with one wine server kept up for the whole run.
-test-windows: windows
-	@scripts/with-wineserver build/windows/wine ctest --preset windows -j $(JOBS)
+# The suite of the Windows build under wine, then the Linux build's runs of the Windows program
+# in a console and against the Linux program, with one wine server kept up for the whole run.
+test-windows: windows build
+	@scripts/with-wineserver build/windows/wine sh -c 'ctest --preset windows -j $(JOBS) && \
+		ctest --preset release -R "^(WineConsole|WindowsProgram)\."'
 
 clean:
 	rm -rf build
