@@ -1,10 +1,13 @@
 // The jotfeed program: no arguments for its work; every setting is asked on the console.
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "base/run_errors.h"
 #include "driver/run_conversion.h"
 #include "images/codec_image_library.h"
+#include "images/thumbnail_queue.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/system_console.h"
@@ -51,5 +54,7 @@ int main(int argc, char** argv) {
   jotfeed::letOversizedWritesFail();
   jotfeed::SystemConsole console;
   jotfeed::CodecImageLibrary images;
-  return jotfeed::runConversion(console, images);
+  const int threads = jotfeed::chooseThumbnailThreads(std::getenv("JOTFEED_THREADS"),
+                                                      std::thread::hardware_concurrency());
+  return jotfeed::runConversion(console, images, threads);
 }

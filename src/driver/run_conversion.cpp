@@ -42,14 +42,14 @@ void printFailureLines(Console& console, int lastEntryNumber) {
 
 }  // namespace
 
-int runConversion(Console& console, ImageLibrary& images) {
+int runConversion(Console& console, ImageLibrary& images, int thumbnailThreads) {
   RunState run;
   try {
     printBanner(console);
     run.entries = readDiaryDump(console, run.lastEntryNumber);
     const std::string incomingImageDir = checkIncomingImages(console, run.entries);
     const RunSettings settings = askRunSettings(console, run.entries, incomingImageDir);
-    writeFeeds(console, images, run.entries, settings);
+    writeFeeds(console, images, run.entries, settings, thumbnailThreads);
     return kExitNormal;
   } catch (const EarlyEnd& end) {
     try {

@@ -1,4 +1,5 @@
-// One conversion from the banner to the final line; returns the exit status.
+// One conversion from the banner to the final line; returns the exit status. Thumbnails are
+// made on `thumbnailThreads` threads, with the same output as on one.
 #pragma once
 
 #include "images/image_library.h"
@@ -6,6 +7,6 @@
 
 namespace jotfeed {
 
-int runConversion(Console& console, ImageLibrary& images);
+int runConversion(Console& console, ImageLibrary& images, int thumbnailThreads = 1);
 
 }  // namespace jotfeed

@@ -1,5 +1,6 @@
 #include "feed/feed_writer.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,11 +61,8 @@ void writeItem(Console& console, PictureExport& pictureExport, OutputFile& file,
   writeLine(file, "      </item>");
 }
 
-}  // namespace
-
-void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entries,
-                const RunSettings& settings) {
-  PictureExport pictureExport(console, images);
+void writeEveryFeed(Console& console, PictureExport& pictureExport, const EntryTable& entries,
+                    const RunSettings& settings) {
   int fileNumber = 1;
   std::unique_ptr<OutputFile> file = openFeedFile(settings, fileNumber);
 
@@ -90,6 +88,26 @@ void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entrie
   console.printLine("");
   console.printLine("Complete!");
   console.printLine("Wrote to " + settings.feedDir + seriesStem(settings) + "-*.xml");
+}
+
+}  // namespace
+
+void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entries,
+                const RunSettings& settings, int thumbnailThreads) {
+  PictureExport pictureExport(console, images, thumbnailThreads);
+  try {
+    writeEveryFeed(pictureExport.console(), pictureExport, entries, settings);
+    pictureExport.finish();
+  } catch (...) {
+    // Whatever ends the run, the thumbnails of the copies made are finished and the lines
+    // before the failure printed first, as when each thumbnail is made at once.
+    try {
+      pictureExport.finish();
+    } catch (const std::exception&) {
+      // The console itself failed: the workers still finish their thumbnails on the way out.
+    }
+    throw;
+  }
 }
 
 }  // namespace jotfeed

@@ -14,9 +14,10 @@ namespace jotfeed {
 
 inline constexpr std::uint64_t kFeedSizeLimit = 524288;
 
-// Writes every feed file and prints the progress and final lines. Throws RunFailure when a
-// file, folder or copy operation fails.
+// Writes every feed file and prints the progress and final lines. Thumbnails are made on
+// `thumbnailThreads` threads; every one asked for is done, and every line printed, before it
+// returns or throws. Throws RunFailure when a file, folder or copy operation fails.
 void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entries,
-                const RunSettings& settings);
+                const RunSettings& settings, int thumbnailThreads = 1);
 
 }  // namespace jotfeed

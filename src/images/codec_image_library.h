@@ -22,6 +22,9 @@ class CodecImageLibrary : public ImageLibrary {
   std::optional<PictureSize> pictureSize(const std::string& path) override;
   bool writeJpegThumbnail(const std::string& path, const std::string& target,
                           PictureSize size) override;
+  std::unique_ptr<ImageLibrary> makeAnother() const override {
+    return std::make_unique<CodecImageLibrary>();
+  }
 
   // The same two steps on a picture already in memory: its size, and its thumbnail as the
   // bytes of a JPEG file. The same pictures are refused.

@@ -2,6 +2,7 @@
 // exact size as a JPEG file. CodecImageLibrary is the real one; tests may use a fake.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,9 @@ class ImageLibrary {
   // `target`. False, and nothing written, when the picture cannot be read or written.
   virtual bool writeJpegThumbnail(const std::string& path, const std::string& target,
                                   PictureSize size) = 0;
+  // A library of the same kind for another thread: one library is used by one thread at a
+  // time, and two made this way may be used at the same time.
+  virtual std::unique_ptr<ImageLibrary> makeAnother() const = 0;
 };
 
 }  // namespace jotfeed

@@ -166,6 +166,24 @@ void copyInto(InputFile& source, NewFile& target) {
 
 }  // namespace
 
+PictureExport::PictureExport(Console& console, ImageLibrary& images, int threads)
+    : folders_([this](std::uint64_t ticket) { thumbnails_.finishUpTo(ticket); }),
+      thumbnails_(console, images, threads) {}
+
+// A picture file that is a thumbnail still in the making (the incoming folder may be one of
+// the entry folders, or lead into one) is read only once it is done, as it would be when each
+// thumbnail is made before the next picture.
+void PictureExport::waitIfPending(const std::string& path) {
+  if (!thumbnails_.hasPending()) {
+    return;
+  }
+  if (const std::optional<FileIdentity> identity = fileIdentity(path)) {
+    while (const std::uint64_t ticket = thumbnails_.pendingTicketOf(*identity)) {
+      thumbnails_.finishUpTo(ticket);
+    }
+  }
+}
+
 std::string PictureExport::makePictureBaseName(std::string_view title, std::string_view date,
                                                const std::string& imageDir) {
   std::string stem = keepOnly(lowerCase(title), "abcdefghijklmnopqrstuvwxyz0123456789 ");
@@ -207,12 +225,13 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
     }
     const std::string fileName = textPiece(item, "/", 4);
     const std::string source = settings.incomingImageDir + fileName;
+    waitIfPending(source);
     // A picture that cannot be read is as good as missing: the run goes on without it.
     std::optional<InputFile> input = isUnsafePictureName(fileName) || !isPlainFile(source)
                                          ? std::nullopt
                                          : InputFile::openIfReadable(source);
     if (!input) {
-      console_.printLine("Error (404) on: " + source);
+      console().printLine("Error (404) on: " + source);
       pictures.exportedNames.push_back("404");
       continue;
     }
@@ -226,22 +245,25 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
     std::optional<ClaimedNames> claimed =
         claimNewName(names, folder, imageDir, baseName, j, textPiece(fileName, ".", 2));
     if (!claimed) {
-      console_.printLine("Error (404) on: " + source);
+      console().printLine("Error (404) on: " + source);
       pictures.exportedNames.push_back("404");
       continue;
     }
     pictures.exportedNames.push_back(claimed->newName);
     copyInto(*input, claimed->copy);
 
-    // The library writes into the thumbnail file created above; a thumbnail that cannot be
-    // made leaves no file.
-    claimed->thumbnail.close();
-    if (makeThumbnail(console_, images_, claimed->copy.path(), claimed->thumbnail.path(),
-                      settings.thumbSize)) {
-      names.addPlainFile(thumbnailFileName(claimed->newName));
-    } else {
-      claimed->thumbnail.discard();
-    }
+    // Until the thumbnail is done its name is pending: a later question that depends on it
+    // waits for it.
+    const std::string thumbnailName = thumbnailFileName(claimed->newName);
+    names.addPending(thumbnailName, thumbnails_.nextTicket());
+    thumbnails_.add(claimed->copy.path(), std::move(claimed->thumbnail), settings.thumbSize,
+                    [&names, thumbnailName](bool written) {
+                      if (written) {
+                        names.written(thumbnailName);
+                      } else {
+                        names.notWritten(thumbnailName);
+                      }
+                    });
   }
   return pictures;
 }

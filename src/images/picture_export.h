@@ -9,6 +9,7 @@
 #include "images/entry_pictures.h"
 #include "images/image_library.h"
 #include "images/picture_folders.h"
+#include "images/thumbnail_queue.h"
 #include "intake/diary_entry.h"
 #include "platform/console.h"
 
@@ -18,10 +19,16 @@ namespace jotfeed {
 // would be longer is treated as missing.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
-// The pictures of one run: what the entry folders hold is read once and kept for the run.
+// The pictures of one run: what the entry folders hold is read once and kept for the run,
+// and the thumbnails are made on `threads` threads (1: each at once, before the next picture).
+// While thumbnails may be pending, every console line of the run goes through console().
 class PictureExport {
  public:
-  PictureExport(Console& console, ImageLibrary& images) : console_(console), images_(images) {}
+  PictureExport(Console& console, ImageLibrary& images, int threads = 1);
+
+  // Prints through the console given, each line after the notices of the thumbnails asked
+  // for before it.
+  Console& console() { return thumbnails_.console(); }
 
   // The base name of an entry's pictures: the title reduced to lower-case letters, digits and
   // hyphens, at most 40 bytes, with a number added when the entry folder already uses it.
@@ -34,10 +41,15 @@ class PictureExport {
   EntryPictures exportEntryPictures(const DiaryEntry& entry, const std::string& baseName,
                                     const PictureSettings& settings);
 
+  // Waits until every thumbnail is made and every line printed; throws RunFailure when the
+  // console fails.
+  void finish() { thumbnails_.finishAll(); }
+
  private:
-  Console& console_;
-  ImageLibrary& images_;
+  void waitIfPending(const std::string& path);
+
   PictureFolders folders_;
+  ThumbnailQueue thumbnails_;  // after folders_: its workers end before the names go
 };
 
 }  // namespace jotfeed

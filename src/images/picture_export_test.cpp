@@ -426,6 +426,47 @@ TEST_F(ExportEntryPictures, DateCannotLeadOutOfTheImageFolder) {
   EXPECT_TRUE(fileExists("out/2008/my-day-1.jpg"));
 }
 
+// A name choice that depends on a thumbnail still being made waits for it, so that names are
+// the same with any number of threads.
+class ExportWithThreads : public ::testing::TestWithParam<int> {};
+
+TEST_P(ExportWithThreads, NamesThatDependOnPendingThumbnailsWaitForThem) {
+  for (const bool readable : {true, false}) {
+    TempDir dir;
+    makeDirs("in");
+    makeDirs("out");
+    writeFile("in/a.png", "picture");
+    ScriptedConsole console;
+    FakeImageLibrary images;
+    if (readable) {
+      images.setSize("out/2008/04/x-1.png", {40, 30});
+    }
+    PictureExport pictureExport(console, images, GetParam());
+    DiaryEntry entry;
+    entry.date = "2008/04/25";
+    entry.imageList = "http://h/a.png";
+    EXPECT_THAT(pictureExport.exportEntryPictures(entry, "x", {"in/", "out/", 80}).exportedNames,
+                ElementsAre("x-1.png"));
+    // "T X" gives the stem "t-x", taken by the thumbnail "t-x-1.jpg" once it is written.
+    const std::string base = pictureExport.makePictureBaseName("T X", entry.date, "out/");
+    EXPECT_EQ(base, readable ? "t-x1" : "t-x") << GetParam() << " threads";
+    // The copy name "t-x-1.jpg" itself is taken exactly when the thumbnail was written.
+    writeFile("in/b.jpg", "picture");
+    entry.imageList = "http://h/b.jpg";
+    EXPECT_THAT(pictureExport.exportEntryPictures(entry, "t-x", {"in/", "out/", 80}).exportedNames,
+                ElementsAre(readable ? "t-x-1-2.jpg" : "t-x-1.jpg"));
+    pictureExport.console().printLine("end");
+    pictureExport.finish();
+    EXPECT_EQ(
+        console.transcript(),
+        std::string(readable ? "" : "Error: Could not generate thumb for out/2008/04/x-1.png\r\n") +
+            "Error: Could not generate thumb for out/2008/04/" +
+            (readable ? "t-x-1-2.jpg" : "t-x-1.jpg") + "\r\nend\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ExportWithThreads, ::testing::Values(1, 2, 8));
+
 }  // namespace
 
 }  // namespace jotfeed

@@ -60,9 +60,16 @@ void FolderNames::notWritten(const std::string& name) {
 }
 
 void FolderNames::settle(const std::string& name) {
-  const auto found = items_.find(name);
+  auto found = items_.find(name);
   if (found != items_.end() && found->second.kind == Kind::Pending) {
-    settle_(found->second.ticket);
+    const std::uint64_t ticket = found->second.ticket;
+    settle_(ticket);
+    // Settling must decide the name; one left pending would be asked about forever.
+    found = items_.find(name);
+    if (found != items_.end() && found->second.kind == Kind::Pending &&
+        found->second.ticket == ticket) {
+      items_.erase(found);
+    }
   }
 }
 

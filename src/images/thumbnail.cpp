@@ -1,6 +1,8 @@
 #include "images/thumbnail.h"
 
 #include <cmath>
+#include <exception>
+#include <optional>
 
 #include "text/text.h"
 
@@ -29,14 +31,20 @@ PictureSize thumbnailSize(PictureSize picture, int size) {
   return {scaleSide(scale, picture.width), scaleSide(scale, picture.height)};
 }
 
-bool makeThumbnail(Console& console, ImageLibrary& images, const std::string& source,
-                   const std::string& target, int size) {
-  const std::optional<PictureSize> picture = images.pictureSize(source);
-  if (!picture || !images.writeJpegThumbnail(source, target, thumbnailSize(*picture, size))) {
-    console.printLine("Error: Could not generate thumb for " + source);
-    return false;
+bool makeThumbnailFile(ImageLibrary& images, const std::string& source, NewFile& target, int size) {
+  bool written = false;
+  try {
+    target.close();
+    const std::optional<PictureSize> picture = images.pictureSize(source);
+    written =
+        picture && images.writeJpegThumbnail(source, target.path(), thumbnailSize(*picture, size));
+  } catch (const std::exception&) {
+    written = false;  // a thumbnail that fails for any reason is one that was not made
   }
-  return true;
+  if (!written) {
+    target.discard();
+  }
+  return written;
 }
 
 }  // namespace jotfeed

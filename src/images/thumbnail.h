@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "images/image_library.h"
-#include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace jotfeed {
 
@@ -16,9 +16,10 @@ std::string thumbnailFileName(std::string_view copyName);
 // The size whose larger side is `size`, the smaller one scaled down and never below 1.
 PictureSize thumbnailSize(PictureSize picture, int size);
 
-// Writes the thumbnail of `source` to `target`; a picture that cannot be read gives the line
-// "Error: Could not generate thumb for " + source, and false.
-bool makeThumbnail(Console& console, ImageLibrary& images, const std::string& source,
-                   const std::string& target, int size);
+// Writes the thumbnail of the picture at `source`, at `size`, into `target`: a file this run
+// created for it. True when it was written; otherwise (the picture cannot be read, or the
+// thumbnail cannot be written) the file is removed again. Safe to call on several threads at
+// once with an image library each.
+bool makeThumbnailFile(ImageLibrary& images, const std::string& source, NewFile& target, int size);
 
 }  // namespace jotfeed

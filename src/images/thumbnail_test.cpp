@@ -1,12 +1,17 @@
 #include "images/thumbnail.h"
 
+#include <optional>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/fake_image_library.h"
-#include "support/scripted_console.h"
+#include "support/temp_dir.h"
 #include "support/test_pictures.h"
 
 namespace jotfeed {
+
+using ::testing::ElementsAre;
 
 TEST(ThumbnailSize, ScalesTheLargerSideToSizeAndCutsTheOther) {
   struct Case {
@@ -36,29 +41,32 @@ TEST(ThumbnailSize, ScalesTheLargerSideToSizeAndCutsTheOther) {
   }
 }
 
-TEST(MakeThumbnail, WritesTheThumbnailAtItsComputedSize) {
+TEST(MakeThumbnailFile, WritesTheThumbnailAtItsComputedSize) {
+  TempDir dir;
   FakeImageLibrary images;
-  images.setSize("in/a.jpg", {640, 480});
-  ScriptedConsole console;
-  makeThumbnail(console, images, "in/a.jpg", "in/t-a.jpg", 80);
-  EXPECT_EQ(console.transcript(), "");
-  ASSERT_EQ(images.thumbnails().size(), 1u);
-  EXPECT_EQ(images.thumbnails()[0],
-            (FakeImageLibrary::Thumbnail{"in/a.jpg", "in/t-a.jpg", {80, 60}}));
+  images.setSize("a.jpg", {640, 480});
+  std::optional<NewFile> target = NewFile::create("t-a.jpg");
+  ASSERT_TRUE(target.has_value());
+  EXPECT_TRUE(makeThumbnailFile(images, "a.jpg", *target, 80));
+  EXPECT_THAT(images.thumbnails(),
+              ElementsAre(FakeImageLibrary::Thumbnail{"a.jpg", "t-a.jpg", {80, 60}}));
+  EXPECT_EQ(readFile("t-a.jpg"), "thumbnail 80x60 of a.jpg\r\n");
 }
 
-TEST(MakeThumbnail, ReportsAPictureThatCannotBeReadOrWritten) {
+TEST(MakeThumbnailFile, LeavesNoFileForAPictureThatCannotBeReadOrWritten) {
+  TempDir dir;
   FakeImageLibrary images;
-  ScriptedConsole unreadable;
-  makeThumbnail(unreadable, images, "out/2008/04/x-1.jpg", "out/2008/04/t-x-1.jpg", 80);
-  EXPECT_EQ(unreadable.transcript(), "Error: Could not generate thumb for out/2008/04/x-1.jpg\r\n");
+  std::optional<NewFile> unreadable = NewFile::create("t-x-1.jpg");
+  EXPECT_FALSE(makeThumbnailFile(images, "x-1.jpg", *unreadable, 80));
   EXPECT_TRUE(images.thumbnails().empty());
+  EXPECT_FALSE(fileExists("t-x-1.jpg"));
 
-  images.setSize("out/x-1.png", {10, 10});
+  images.setSize("x-2.png", {10, 10});
   images.setWriteFails(true);
-  ScriptedConsole unwritable;
-  makeThumbnail(unwritable, images, "out/x-1.png", "out/t-x-1.jpg", 80);
-  EXPECT_EQ(unwritable.transcript(), "Error: Could not generate thumb for out/x-1.png\r\n");
+  std::optional<NewFile> unwritable = NewFile::create("t-x-2.jpg");
+  EXPECT_FALSE(makeThumbnailFile(images, "x-2.png", *unwritable, 80));
+  EXPECT_EQ(images.thumbnails().size(), 1u);
+  EXPECT_FALSE(fileExists("t-x-2.jpg"));
 }
 
 }  // namespace jotfeed

@@ -31,6 +31,17 @@ bool isDirectory(const std::string& path);
 // plain file whose name ends in `suffix`, compared without regard to ASCII case.
 bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix);
 
+// Which file a path leads to: two paths with equal identities name the same file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at `path` (a link counts as what it points to); nullopt when there
+// is none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
 // One name in a folder, as listFolder finds it.
 struct FolderItem {
   std::string name;
@@ -95,12 +106,15 @@ class NewFile {
   void discard();
 
   const std::string& path() const { return path_; }
+  const FileIdentity& identity() const { return identity_; }
 
  private:
-  NewFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  NewFile(std::string path, int fd, FileIdentity identity)
+      : path_(std::move(path)), fd_(fd), identity_(identity) {}
 
   std::string path_;
   int fd_ = -1;
+  FileIdentity identity_;
 };
 
 // An output file written strictly in sequence, counting the bytes written so that its size is

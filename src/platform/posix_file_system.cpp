@@ -129,6 +129,14 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
       dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  struct stat info;
+  if (holdsNul(path) || path.empty() || stat(path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
 std::vector<FolderItem> listFolder(const std::string& dir) {
   std::vector<FolderItem> items;
   if (holdsNul(dir)) {
@@ -294,7 +302,12 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
   // O_EXCL also refuses a dangling link instead of creating the file it points to.
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    return NewFile(path, fd);
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+      ::close(fd);
+      throw RunFailure("cannot create " + path);
+    }
+    return NewFile(path, fd, {info.st_dev, info.st_ino});
   }
   if (errno == EEXIST) {
     return std::nullopt;
@@ -303,7 +316,9 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
 }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      identity_(other.identity_) {}
 
 NewFile::~NewFile() {
   if (fd_ >= 0) {

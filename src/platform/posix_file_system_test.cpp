@@ -121,6 +121,16 @@ TEST_F(FileSystemTest, ListFolderNamesEverythingButDotAndDotDot) {
   EXPECT_TRUE(listFolder(std::string("folder\0", 7)).empty());
 }
 
+TEST_F(FileSystemTest, IdentityFollowsLinks) {
+  ASSERT_TRUE(fileIdentity("file.txt").has_value());
+  EXPECT_EQ(fileIdentity("link"), fileIdentity("file.txt"));
+  EXPECT_EQ(fileIdentity(dir_.path() + "/file.txt"), fileIdentity("file.txt"));
+  EXPECT_NE(fileIdentity(".hidden"), fileIdentity("file.txt"));
+  EXPECT_FALSE(fileIdentity("dangling").has_value());
+  EXPECT_FALSE(fileIdentity("").has_value());
+  EXPECT_FALSE(fileIdentity(kWithNul).has_value());
+}
+
 TEST(MakeFolderUnlessThere, UsesAFolderAlreadyThereAndFailsOnAnythingElse) {
   TempDir dir;
   writeFile("file", "x");
@@ -158,6 +168,8 @@ TEST(NewFile, IsCreatedOnlyWhereNothingOfItsNameIs) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes[i] = static_cast<char>(i * 7);
   }
+  EXPECT_EQ(fileIdentity("new.bin"), file->identity());
+  EXPECT_NE(fileIdentity("file"), file->identity());
   file->write(bytes.substr(0, 70000));
   file->write(bytes.substr(70000));
   file->close();

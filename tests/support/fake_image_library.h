@@ -1,10 +1,12 @@
 // An image library for tests that decodes nothing: it knows the sizes it was given, records
 // each thumbnail asked for, writes a line naming it as the thumbnail file, and fails where
-// told to.
+// told to. Libraries made by makeAnother share all of that, and may be used on other threads.
 #pragma once
 
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +25,20 @@ class FakeImageLibrary : public ImageLibrary {
   };
 
   // Pictures not given a size here cannot be read.
-  void setSize(const std::string& path, PictureSize size) { sizes_[path] = size; }
+  void setSize(const std::string& path, PictureSize size) {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->sizes[path] = size;
+  }
   // Makes every later writeJpegThumbnail call fail (or succeed again).
-  void setWriteFails(bool fails) { writeFails_ = fails; }
+  void setWriteFails(bool fails) {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->writeFails = fails;
+  }
 
   std::optional<PictureSize> pictureSize(const std::string& path) override {
-    const auto found = sizes_.find(path);
-    if (found == sizes_.end()) {
+    const std::lock_guard lock(shared_->mutex);
+    const auto found = shared_->sizes.find(path);
+    if (found == shared_->sizes.end()) {
       return std::nullopt;
     }
     return found->second;
@@ -37,8 +46,9 @@ class FakeImageLibrary : public ImageLibrary {
 
   bool writeJpegThumbnail(const std::string& path, const std::string& target,
                           PictureSize size) override {
-    thumbnails_.push_back({path, target, size});
-    if (writeFails_) {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->thumbnails.push_back({path, target, size});
+    if (shared_->writeFails) {
       return false;
     }
     std::ofstream(target, std::ios::binary)
@@ -46,13 +56,26 @@ class FakeImageLibrary : public ImageLibrary {
     return true;
   }
 
-  // Every writeJpegThumbnail call so far, failed ones included, in order.
-  const std::vector<Thumbnail>& thumbnails() const { return thumbnails_; }
+  std::unique_ptr<ImageLibrary> makeAnother() const override {
+    auto other = std::make_unique<FakeImageLibrary>();
+    other->shared_ = shared_;
+    return other;
+  }
+
+  // Every writeJpegThumbnail call so far, failed ones included, in the order they were made.
+  std::vector<Thumbnail> thumbnails() const {
+    const std::lock_guard lock(shared_->mutex);
+    return shared_->thumbnails;
+  }
 
  private:
-  std::map<std::string, PictureSize> sizes_;
-  std::vector<Thumbnail> thumbnails_;
-  bool writeFails_ = false;
+  struct Shared {
+    std::mutex mutex;
+    std::map<std::string, PictureSize> sizes;
+    std::vector<Thumbnail> thumbnails;
+    bool writeFails = false;
+  };
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 }  // namespace jotfeed

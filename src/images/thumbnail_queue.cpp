@@ -1,0 +1,216 @@
+#include "images/thumbnail_queue.h"
+
+#include <utility>
+
+#include "images/thumbnail.h"
+
+namespace jotfeed {
+
+namespace {
+
+constexpr int kMaxThreads = 64;
+// Thumbnails asked for and not yet printed, per worker: enough that no worker waits for the
+// copies, few enough that memory stays a few pictures per worker.
+constexpr std::size_t kJobsPerWorker = 3;
+// Lines held back behind an unfinished thumbnail, in bytes, before the run waits for it.
+constexpr std::size_t kMaxHeldBytes = 1 << 20;
+
+}  // namespace
+
+int chooseThumbnailThreads(const char* setting, unsigned cores) {
+  if (setting != nullptr && *setting != '\0') {
+    int value = 0;
+    const char* at = setting;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+      if (value <= kMaxThreads) {  // larger numbers all mean the limit
+        value = value * 10 + (*at - '0');
+      }
+    }
+    if (*at == '\0' && value >= 1) {
+      return value > kMaxThreads ? kMaxThreads : value;
+    }
+  }
+  if (cores < 1) {
+    return 1;
+  }
+  return cores > kMaxThreads ? kMaxThreads : static_cast<int>(cores);
+}
+
+struct ThumbnailQueue::Job {
+  std::uint64_t ticket = 0;
+  std::string source;
+  NewFile target;
+  int size = 0;
+  FileIdentity identity;
+  Done done;
+  bool finished = false;  // under mutex_
+  bool written = false;   // under mutex_, once finished
+};
+
+struct ThumbnailQueue::Held {
+  std::shared_ptr<Job> job;  // a thumbnail, or null for a line
+  std::string text;
+  bool prompt = false;
+};
+
+// Prints at once while nothing is held, else holds the line behind the thumbnails before it.
+class ThumbnailQueue::HeldConsole : public Console {
+ public:
+  explicit HeldConsole(ThumbnailQueue& queue) : queue_(queue) {}
+
+  void printLine(std::string_view text) override { hold(text, false); }
+  void printPrompt(std::string_view text) override { hold(text, true); }
+  std::string readAnswer() override {
+    queue_.finishAll();
+    return queue_.console_.readAnswer();
+  }
+  std::string waitForKey() override {
+    queue_.finishAll();
+    return queue_.console_.waitForKey();
+  }
+
+ private:
+  void hold(std::string_view text, bool prompt) {
+    if (queue_.held_.empty()) {
+      prompt ? queue_.console_.printPrompt(text) : queue_.console_.printLine(text);
+      return;
+    }
+    queue_.held_.push_back(Held{nullptr, std::string(text), prompt});
+    queue_.heldBytes_ += text.size();
+    while (queue_.heldBytes_ > kMaxHeldBytes && !queue_.held_.empty()) {
+      queue_.waitForFront();
+      queue_.printWhatIsDone();
+    }
+  }
+
+  ThumbnailQueue& queue_;
+};
+
+ThumbnailQueue::ThumbnailQueue(Console& console, ImageLibrary& images, int threads)
+    : console_(console), images_(images), output_(std::make_unique<HeldConsole>(*this)) {
+  if (threads > 1) {
+    for (int i = 0; i < threads; ++i) {
+      workers_.emplace_back(&ThumbnailQueue::work, this, images.makeAnother());
+    }
+  }
+}
+
+ThumbnailQueue::~ThumbnailQueue() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_) {
+    worker.join();
+  }
+}
+
+std::uint64_t ThumbnailQueue::add(const std::string& source, NewFile target, int size, Done done) {
+  const std::uint64_t ticket = ++lastTicket_;
+  if (workers_.empty()) {
+    const bool written = makeThumbnailFile(images_, source, target, size);
+    if (!written) {
+      console_.printLine("Error: Could not generate thumb for " + source);
+    }
+    done(written);
+    return ticket;
+  }
+  auto job = std::make_shared<Job>(
+      Job{ticket, source, std::move(target), size, {}, std::move(done), false, false});
+  job->identity = job->target.identity();
+  {
+    const std::lock_guard lock(mutex_);
+    waiting_.push_back(job);
+  }
+  changed_.notify_one();
+  held_.push_back(Held{std::move(job), {}, false});
+  ++heldJobs_;
+  printWhatIsDone();
+  while (heldJobs_ > kJobsPerWorker * workers_.size()) {
+    waitForFront();
+    printWhatIsDone();
+  }
+  return ticket;
+}
+
+std::uint64_t ThumbnailQueue::pendingTicketOf(const FileIdentity& identity) const {
+  for (const Held& held : held_) {
+    if (held.job != nullptr && held.job->identity == identity) {
+      return held.job->ticket;
+    }
+  }
+  return 0;
+}
+
+void ThumbnailQueue::finishUpTo(std::uint64_t ticket) {
+  printWhatIsDone();
+  while (!held_.empty() && held_.front().job->ticket <= ticket) {
+    waitForFront();
+    printWhatIsDone();
+  }
+}
+
+void ThumbnailQueue::finishAll() {
+  finishUpTo(lastTicket_);
+}
+
+void ThumbnailQueue::work(std::unique_ptr<ImageLibrary> images) {
+  for (;;) {
+    std::shared_ptr<Job> job;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+      if (waiting_.empty()) {
+        return;
+      }
+      job = std::move(waiting_.front());
+      waiting_.pop_front();
+    }
+    const bool written = makeThumbnailFile(*images, job->source, job->target, job->size);
+    {
+      const std::lock_guard lock(mutex_);
+      job->finished = true;
+      job->written = written;
+    }
+    changed_.notify_all();
+  }
+}
+
+void ThumbnailQueue::printWhatIsDone() {
+  while (!held_.empty()) {
+    if (held_.front().job == nullptr) {
+      const Held line = std::move(held_.front());
+      held_.pop_front();
+      heldBytes_ -= line.text.size();
+      line.prompt ? console_.printPrompt(line.text) : console_.printLine(line.text);
+      continue;
+    }
+    bool written = false;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!held_.front().job->finished) {
+        return;
+      }
+      written = held_.front().job->written;
+    }
+    const std::shared_ptr<Job> job = std::move(held_.front().job);
+    held_.pop_front();
+    --heldJobs_;
+    if (!written) {
+      console_.printLine("Error: Could not generate thumb for " + job->source);
+    }
+    job->done(written);
+  }
+}
+
+void ThumbnailQueue::waitForFront() {
+  if (held_.empty() || held_.front().job == nullptr) {
+    return;
+  }
+  const Job& job = *held_.front().job;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return job.finished; });
+}
+
+}  // namespace jotfeed

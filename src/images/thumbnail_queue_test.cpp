@@ -1,0 +1,142 @@
+#include "images/thumbnail_queue.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/fake_image_library.h"
+#include "support/scripted_console.h"
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+namespace {
+
+TEST(ChooseThumbnailThreads, TakesAWholeNumberFromOneOnElseTheCores) {
+  struct Case {
+    const char* setting;
+    unsigned cores;
+    int expected;
+  };
+  const Case cases[] = {
+      {nullptr, 2, 2}, {"1", 8, 1},        {"8", 2, 8},
+      {"64", 1, 64},   {"65", 1, 64},      {"99999999999999999999", 2, 64},
+      {"0", 4, 4},     {"", 4, 4},         {"x", 4, 4},
+      {"3x", 4, 4},    {" 3", 4, 4},       {"-3", 4, 4},
+      {nullptr, 0, 1}, {nullptr, 200, 64},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chooseThumbnailThreads(c.setting, c.cores), c.expected)
+        << (c.setting == nullptr ? "(none)" : c.setting) << " with " << c.cores << " cores";
+  }
+}
+
+// A fake library whose thumbnails wait until the test opens the gate, in every library made
+// from it.
+class GatedImageLibrary : public FakeImageLibrary {
+ public:
+  void open() {
+    {
+      const std::lock_guard lock(gate_->mutex);
+      gate_->open = true;
+    }
+    gate_->opened.notify_all();
+  }
+
+  std::optional<PictureSize> pictureSize(const std::string& path) override {
+    std::unique_lock lock(gate_->mutex);
+    gate_->opened.wait(lock, [&] { return gate_->open; });
+    lock.unlock();
+    return inner_->pictureSize(path);
+  }
+  bool writeJpegThumbnail(const std::string& path, const std::string& target,
+                          PictureSize size) override {
+    return inner_->writeJpegThumbnail(path, target, size);
+  }
+  std::unique_ptr<ImageLibrary> makeAnother() const override {
+    auto other = std::make_unique<GatedImageLibrary>();
+    other->gate_ = gate_;
+    other->inner_ = inner_->makeAnother();
+    return other;
+  }
+
+ private:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+  // Sizes and records of the library the test set up.
+  std::unique_ptr<ImageLibrary> inner_ = FakeImageLibrary::makeAnother();
+};
+
+class ThumbnailQueueTest : public ::testing::TestWithParam<int> {
+ protected:
+  NewFile claim(const std::string& name) { return *NewFile::create(name); }
+
+  TempDir dir;
+  ScriptedConsole console;
+  GatedImageLibrary images;
+};
+
+TEST_P(ThumbnailQueueTest, LinesWaitForTheThumbnailsBeforeThem) {
+  const int threads = GetParam();
+  images.setSize("b.jpg", {640, 480});
+  std::vector<std::string> done;
+  auto note = [&](const std::string& name) {
+    return [&done, name](bool written) { done.push_back(name + (written ? " written" : " not")); };
+  };
+  std::optional<ThumbnailQueue> queue;
+  queue.emplace(console, images, threads);
+  if (threads == 1) {
+    images.open();  // made at once on this thread: nothing may wait
+  }
+  Console& out = queue->console();
+  out.printLine("first");
+  queue->add("a.jpg", claim("t-a.jpg"), 80, note("a"));
+  out.printLine("after a");
+  queue->add("b.jpg", claim("t-b.jpg"), 80, note("b"));
+  queue->add("c.jpg", claim("t-c.jpg"), 80, note("c"));
+  out.printLine("after c");
+  if (threads > 1) {
+    // Nothing after the first thumbnail shows while it is being made.
+    EXPECT_EQ(console.transcript(), "first\r\n");
+    EXPECT_TRUE(done.empty());
+    images.open();
+  }
+  queue->finishAll();
+  EXPECT_EQ(console.transcript(),
+            "first\r\n"
+            "Error: Could not generate thumb for a.jpg\r\n"
+            "after a\r\n"
+            "Error: Could not generate thumb for c.jpg\r\n"
+            "after c\r\n");
+  EXPECT_EQ(done, (std::vector<std::string>{"a not", "b written", "c not"}));
+  EXPECT_FALSE(fileExists("t-a.jpg"));
+  EXPECT_EQ(readFile("t-b.jpg"), "thumbnail 80x60 of b.jpg\r\n");
+  EXPECT_FALSE(fileExists("t-c.jpg"));
+}
+
+TEST_P(ThumbnailQueueTest, EndingMakesEveryThumbnailAskedFor) {
+  images.setSize("a.jpg", {10, 10});
+  images.open();
+  {
+    ThumbnailQueue queue(console, images, GetParam());
+    for (int i = 0; i < 40; ++i) {
+      queue.add("a.jpg", claim("t-" + std::to_string(i) + ".jpg"), 8, [](bool) {});
+    }
+  }
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(readFile("t-" + std::to_string(i) + ".jpg"), "thumbnail 8x8 of a.jpg\r\n") << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThumbnailQueueTest, ::testing::Values(1, 2, 8));
+
+}  // namespace
+}  // namespace jotfeed

@@ -1,0 +1,161 @@
+// The same conversions run with one, two and eight thumbnail threads: every console byte, the
+// exit status and every file written must be the same, also where a name depends on a
+// thumbnail still being made and where the run ends in the trap halfway through the export.
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "support/test_pictures.h"
+#include "support/tree_snapshot.h"
+
+namespace jotfeed {
+namespace {
+
+const std::string kDashes(60, '-');
+const std::string kSite = "http://pics.oku-diary.example/";
+
+struct Entry {
+  std::string date;
+  std::string title;
+  std::vector<std::string> pictures;
+};
+
+std::string dumpOf(const std::vector<Entry>& entries) {
+  std::string dump = "Saved pages\r\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    dump += "ENTRY" + std::string(5 - number.size(), '0') + number + kDashes + "\r\n";
+    dump += "Date: " + entries[i].date + "\r\n";
+    std::string list;
+    for (const std::string& name : entries[i].pictures) {
+      list += (list.empty() ? "" : ",") + kSite + name;
+    }
+    dump += "Images: " + list + "\r\nTitle: " + entries[i].title + "\r\n\r\n**PIX**\r\n";
+  }
+  return dump + "ENDOFILE" + kDashes + "\r\n";
+}
+
+// Pictures of every kind the library reads, a few large enough to keep a worker busy, and
+// broken ones.
+void writePictures() {
+  makeDirs("in");
+  writeTestJpeg("in/big.jpg", gradientPixels(1600, 1200));
+  writeTestJpeg("in/small.jpg", 640, 480, {200, 40, 40});
+  writeProgressiveJpeg("in/progressive.jpg", 640, 480, {10, 10, 10});
+  writeCmykJpeg("in/cmyk.jpg", 400, 300, 0, 200, 200, 0);
+  writeGreyJpeg("in/grey.jpg", 1000, 3, 128);
+  writeAlphaPng("in/alpha.png", 480, 640, {40, 90, 200}, 100);
+  writeTestPng("in/deep.png", gradientPixels(900, 600), /*sixteenBit=*/true, /*interlaced=*/true);
+  writePalettePng("in/palette.png", 333, 1000, {250, 200, 0});
+  writeTransparentGif("in/map.gif", 1000, 333, {20, 160, 60});
+  writeAnimatedGif("in/anim.gif", 120, 90, {{255, 0, 0}, {0, 0, 255}});
+  writeTestJpeg("in/cut.jpg", gradientPixels(1600, 1200));
+  truncateFile("in/cut.jpg", readFile("in/cut.jpg").size() / 2);
+  writeFile("in/text.jpg", "not a picture\r\n");
+  writeFile("in/empty.png", "");
+}
+
+// Entries whose names depend on thumbnails just asked for: "T X" is taken by the base test
+// exactly when the thumbnail "t-x-1.jpg" was written; "T Broken" is free when its picture's
+// thumbnail could not be made.
+std::vector<Entry> entries() {
+  const std::vector<std::string> every = {
+      "big.jpg",   "small.jpg", "progressive.jpg", "cmyk.jpg",   "grey.jpg",
+      "alpha.png", "deep.png",  "palette.png",     "map.gif",    "anim.gif",
+      "cut.jpg",   "text.jpg",  "empty.png",       "missing.jpg"};
+  std::vector<Entry> list;
+  for (int month = 1; month <= 3; ++month) {
+    const std::string date = "2008/0" + std::to_string(month) + "/15 12:00";
+    list.push_back({date, "X", {"big.jpg"}});
+    list.push_back({date, "T X", {"small.jpg"}});
+    list.push_back({date, "Broken", {"cut.jpg"}});
+    list.push_back({date, "T Broken", {"big.jpg", "text.jpg"}});
+    list.push_back({date, "Every kind", every});
+    list.push_back({date, "T Every kind", {"big.jpg"}});
+    list.push_back({date, "T T Every kind", {"alpha.png"}});
+  }
+  return list;
+}
+
+std::string answers() {
+  return answerLines({"diary.txt", "in", "n", "feeds", "pictures", "", "/p/", "80", "n", "n", "n",
+                      "n", "n", "y", ""});
+}
+
+struct Outcome {
+  ProgramRun run;
+  TreeSnapshot tree;
+};
+
+// Sets up a fresh folder with `prepare`, runs the program there with `threads` threads and
+// takes what it left.
+Outcome runWith(int threads, const std::function<void()>& prepare) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  const std::string folder = "threads-" + std::to_string(threads);
+  makeDirs(folder);
+  std::filesystem::current_path(folder);
+  prepare();
+  setenv("JOTFEED_THREADS", std::to_string(threads).c_str(), 1);
+  Outcome outcome{runJotfeed(answers()), {}};
+  unsetenv("JOTFEED_THREADS");
+  outcome.tree = snapshotTree(".");
+  std::filesystem::current_path(home);
+  return outcome;
+}
+
+void expectSameOutcomes(const std::function<void()>& prepare, int exitStatus) {
+  TempDir dir;
+  const Outcome one = runWith(1, prepare);
+  ASSERT_EQ(one.run.exitStatus, exitStatus) << one.run.output;
+  for (const int threads : {2, 8}) {
+    const Outcome many = runWith(threads, prepare);
+    EXPECT_EQ(many.run.exitStatus, one.run.exitStatus) << threads << " threads";
+    EXPECT_EQ(many.run.output, one.run.output) << threads << " threads";
+    EXPECT_EQ(many.run.errors, one.run.errors) << threads << " threads";
+    ASSERT_EQ(many.tree.size(), one.tree.size()) << threads << " threads";
+    for (const auto& [path, item] : one.tree) {
+      const auto found = many.tree.find(path);
+      ASSERT_NE(found, many.tree.end()) << path << " missing with " << threads << " threads";
+      EXPECT_EQ(found->second.kind, item.kind) << path;
+      EXPECT_EQ(found->second.size, item.size) << path << " with " << threads << " threads";
+      EXPECT_EQ(found->second.hash, item.hash) << path << " with " << threads << " threads";
+    }
+  }
+}
+
+TEST(ThumbnailThreads, EveryByteIsTheOneThreadRuns) {
+  expectSameOutcomes(
+      [] {
+        writePictures();
+        makeDirs("feeds");
+        makeDirs("pictures");
+        writeFile("diary.txt", dumpOf(entries()));
+      },
+      0);
+}
+
+TEST(ThumbnailThreads, RunEndingInTheTrapMidExportLeavesWhatOneThreadLeaves) {
+  expectSameOutcomes(
+      [] {
+        writePictures();
+        makeDirs("feeds");
+        makeDirs("pictures");
+        // The fourth month's folder cannot be made: a file has its name.
+        makeDirs("pictures/2008");
+        writeFile("pictures/2008/04", "in the way");
+        std::vector<Entry> list = entries();
+        list.push_back({"2008/04/01 00:00", "Blocked", {"small.jpg"}});
+        list.push_back({"2008/05/01 00:00", "Never", {"small.jpg"}});
+        writeFile("diary.txt", dumpOf(list));
+      },
+      2);
+}
+
+}  // namespace
+}  // namespace jotfeed
