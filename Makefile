@@ -1,5 +1,5 @@
 # The front door: make demo, make test, make run. Every target installs what is missing first.
-.PHONY: all deps build test asan run demo bench fuzz fuzz-run windows test-windows clean
+.PHONY: all deps build test asan tsan run demo bench fuzz fuzz-run windows test-windows clean
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -20,6 +20,12 @@ asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
+
+# The whole suite under ThreadSanitizer: the thumbnail threads and the run's own thread.
+tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j $(JOBS)
 
 run: build
 	@build/release/jotfeed
