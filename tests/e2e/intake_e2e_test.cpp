@@ -92,17 +92,17 @@ void writeFileWithZeros(const std::string& path, std::string_view head, std::uin
 }
 
 constexpr bool kMemoryIsTheProgramsOwn =
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     false;
 #elif defined(__has_feature)
-    !__has_feature(address_sanitizer);
+    !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
 #else
     true;
 #endif
 
 TEST(IntakeRun, LinesThrownAwayAreNotHeldAndABodyIsHeldOnce) {
   if (!kMemoryIsTheProgramsOwn) {
-    GTEST_SKIP() << "the sanitizer keeps freed memory for itself";
+    GTEST_SKIP() << "the sanitizer keeps memory of its own beside the program's";
   }
   TempDir dir;
   constexpr long long kMiB = 1 << 20;
