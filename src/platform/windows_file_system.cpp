@@ -175,6 +175,36 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
       dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
 }
 
+namespace {
+
+// The volume and file index of an open file: what tells two files apart on Windows.
+std::optional<FileIdentity> identityOf(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (file == INVALID_HANDLE_VALUE || GetFileInformationByHandle(file, &information) == 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+}  // namespace
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  if (path.empty() || holdsNul(path)) {
+    return std::nullopt;
+  }
+  const HANDLE file =
+      CreateFileW(toWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  const std::optional<FileIdentity> identity = identityOf(file);
+  CloseHandle(file);
+  return identity;
+}
+
 std::vector<FolderItem> listFolder(const std::string& dir) {
   std::vector<FolderItem> items;
   visitFolder(dir, [&](std::string name, bool plain) {
@@ -243,7 +273,13 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
   errno = 0;
   const int fd = openFile(path, _O_WRONLY | _O_CREAT | _O_EXCL);
   if (fd >= 0) {
-    return NewFile(path, fd);
+    const std::optional<FileIdentity> identity =
+        identityOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+    if (!identity) {
+      _close(fd);
+      throw RunFailure("cannot create " + path);
+    }
+    return NewFile(path, fd, *identity);
   }
   // A folder or an entry that cannot be opened in the way counts as a name taken too.
   if (errno == EEXIST || attributesOf(path) != INVALID_FILE_ATTRIBUTES) {
@@ -253,7 +289,9 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
 }
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+    : path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)),
+      identity_(other.identity_) {}
 
 NewFile::~NewFile() {
   if (fd_ >= 0) {
