@@ -66,7 +66,6 @@ clean:
 .PHONY: install package package-windows program
 
 PREFIX ?= /usr/local
-WINDOWS_EXE ?= build/windows/jotfeed.exe
 
 program: deps
 	@cmake --preset release >/dev/null
@@ -81,7 +80,7 @@ package: program
 	@scripts/install-deps package
 	@cd build/release && cpack
 
-# build/release/packages/jotfeed-<version>-win64.zip from the Windows program $(WINDOWS_EXE).
-package-windows: deps
+# build/release/packages/jotfeed-<version>-win64.zip from the Windows program of make windows.
+package-windows: windows
 	@cmake --preset release >/dev/null
-	@cmake -DEXE="$(abspath $(WINDOWS_EXE))" -P build/release/windows_zip.cmake
+	@cmake -DEXE="$(CURDIR)/build/windows/jotfeed.exe" -P build/release/windows_zip.cmake
