@@ -55,7 +55,7 @@ TreeSnapshot snapshotTree(const std::string& root) {
       item.size = fs::file_size(path);
       item.hash = hashFile(path);
     }
-    snapshot[fs::relative(path, root).string()] = item;
+    snapshot[fs::relative(path, root).generic_string()] = item;
   }
   return snapshot;
 }
