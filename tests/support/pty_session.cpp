@@ -19,6 +19,9 @@ namespace {
 
 constexpr auto kPatience = std::chrono::seconds(10);
 
+// How long a program on the terminal may take to end, a whole conversion under wine included.
+constexpr auto kEndPatience = std::chrono::seconds(120);
+
 }  // namespace
 
 PtySession::PtySession(const std::function<int()>& child) {
@@ -95,8 +98,15 @@ int PtySession::finish() {
   if (child_ <= 0) {
     return -1;
   }
+  const auto deadline = std::chrono::steady_clock::now() + kEndPatience;
   int status = 0;
-  waitpid(child_, &status, 0);
+  while (waitpid(child_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the program on the terminal did not end";
+      return -1;  // the destructor kills it
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   child_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

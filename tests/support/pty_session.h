@@ -36,7 +36,8 @@ class PtySession {
   // meet the mode the child set for them; false when that does not happen within ten seconds.
   bool waitForLineMode(bool lineMode);
 
-  // Waits for the child to end; its exit status, or 128 + the signal that ended it.
+  // Waits for the child to end; its exit status, or 128 + the signal that ended it. A child
+  // that does not end within two minutes is a failure (-1).
   int finish();
 
   // The terminal's settings now, and as they were before the child started.
