@@ -27,7 +27,7 @@ tsan: deps
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
 
-run: build
+run: program
 	@build/release/jotfeed
 
 demo: program
