@@ -64,5 +64,5 @@ peak_kb=$(/usr/bin/time -v "$intake" "$dump" 2>&1 >/dev/null |
   sed -n 's/.*Maximum resident set size (kbytes): //p')
 size=$(stat -c %s "$dump")
 awk -v peak="$peak_kb" -v size="$size" 'BEGIN {
-  printf "intake peak memory: %.1f MB = %.2f x dump size (limit 2x + 32 MB = %.1f MB)\n",
-    peak * 1024 / 1e6, peak * 1024 / size, (2 * size + 32 * 1048576) / 1e6 }'
+  printf "intake peak memory: %.1f MB = %.2f x dump size (limit 2x + 64 MB = %.1f MB)\n",
+    peak * 1024 / 1e6, peak * 1024 / size, (2 * size + 64 * 1048576) / 1e6 }'

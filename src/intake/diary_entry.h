@@ -28,11 +28,6 @@ class EntryTable {
     return records_[static_cast<std::size_t>(number)];
   }
 
-  // True when `number` has a record of its own (written by record()).
-  bool hasRecord(int number) const {
-    return number >= 1 && static_cast<std::size_t>(number) < records_.size();
-  }
-
   // The record of `number` for writing, created when missing. `number` must be in 1 to
   // kHighestEntryNumber.
   DiaryEntry& record(int number) {
