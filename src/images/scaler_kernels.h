@@ -53,6 +53,21 @@ inline std::uint8_t clampToByte(std::int32_t sum) {
   return static_cast<std::uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
+// Bytes `from` to `count` of one result row filtered along y, one byte at a time: the portable
+// column filter, and the SSE2 one's last bytes.
+inline void filterColumnBytesOneByOne(const std::uint8_t* const* rows, const std::uint32_t* pairs,
+                                      int pairCount, std::size_t from, std::size_t count,
+                                      std::uint8_t* out) {
+  for (std::size_t i = from; i < count; ++i) {
+    std::int32_t sum = kHalf;
+    for (int p = 0; p < pairCount; ++p) {
+      sum += rows[2 * p][i] * static_cast<std::int16_t>(pairs[p] & 0xFFFF) +
+             rows[2 * p + 1][i] * static_cast<std::int16_t>(pairs[p] >> 16);
+    }
+    out[i] = clampToByte(sum);
+  }
+}
+
 struct ScalerKernel {
   // One row filtered along x: `in` holds max(source width, stride) pixels and eight bytes
   // more, `out` gets taps.size() pixels.

@@ -31,14 +31,7 @@ void filterRowPixels(const std::uint8_t* in, const FilterTaps& taps, std::uint8_
 
 void filterColumnBytes(const std::uint8_t* const* rows, const std::uint32_t* pairs, int pairCount,
                        std::size_t count, std::uint8_t* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    std::int32_t sum = kHalf;
-    for (int p = 0; p < pairCount; ++p) {
-      sum += rows[2 * p][i] * static_cast<std::int16_t>(pairs[p] & 0xFFFF) +
-             rows[2 * p + 1][i] * static_cast<std::int16_t>(pairs[p] >> 16);
-    }
-    out[i] = clampToByte(sum);
-  }
+  filterColumnBytesOneByOne(rows, pairs, pairCount, 0, count, out);
 }
 
 }  // namespace

@@ -63,14 +63,7 @@ void filterColumnBytes(const std::uint8_t* const* rows, const std::uint32_t* pai
         _mm_packs_epi32(_mm_srai_epi32(sums[2], kWeightBits), _mm_srai_epi32(sums[3], kWeightBits));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(first, second));
   }
-  for (; i < count; ++i) {
-    std::int32_t sum = kHalf;
-    for (int p = 0; p < pairCount; ++p) {
-      sum += rows[2 * p][i] * static_cast<std::int16_t>(pairs[p] & 0xFFFF) +
-             rows[2 * p + 1][i] * static_cast<std::int16_t>(pairs[p] >> 16);
-    }
-    out[i] = clampToByte(sum);
-  }
+  filterColumnBytesOneByOne(rows, pairs, pairCount, i, count, out);
 }
 
 }  // namespace
