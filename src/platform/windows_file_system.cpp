@@ -2,9 +2,12 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <winternl.h>
 
 #include <cerrno>
 #include <climits>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -177,15 +180,90 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
 
 namespace {
 
-// The volume and file index of an open file: what tells two files apart on Windows.
-std::optional<FileIdentity> identityOf(HANDLE file) {
+// The serial number of the volume that holds `file`. Windows asks the volume itself for it,
+// which takes far longer than any other question about an open file.
+std::optional<std::uint64_t> volumeOf(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION information;
-  if (file == INVALID_HANDLE_VALUE || GetFileInformationByHandle(file, &information) == 0) {
+  if (GetFileInformationByHandle(file, &information) == 0) {
     return std::nullopt;
   }
-  return FileIdentity{
-      information.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+  return information.dwVolumeSerialNumber;
+}
+
+// The folder part of `path`, up to and including its last separator (or its drive), as a path
+// that opens that folder.
+std::string folderToOpen(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  if (separator != std::string::npos) {
+    return path.substr(0, separator + 1) + ".";
+  }
+  if (path.size() >= 2 && path[1] == ':') {
+    return path.substr(0, 2) + ".";
+  }
+  return ".";
+}
+
+// The volume that holds the entries of the folder in which `path` names one: the folder's own
+// volume, or the one mounted on it. A run asks for the same few folders again and again, so
+// each folder's answer is kept for the rest of the run.
+std::optional<std::uint64_t> volumeOfEntriesIn(const std::string& path) {
+  static std::mutex mutex;
+  static std::map<std::string, std::uint64_t> known;
+  const std::string folder = folderToOpen(path);
+  {
+    const std::lock_guard lock(mutex);
+    if (const auto found = known.find(folder); found != known.end()) {
+      return found->second;
+    }
+  }
+  const HANDLE handle =
+      CreateFileW(toWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  const std::optional<std::uint64_t> volume = volumeOf(handle);
+  CloseHandle(handle);
+  if (volume) {
+    const std::lock_guard lock(mutex);
+    known.emplace(folder, *volume);
+  }
+  return volume;
+}
+
+// The file index of an open file: what tells two files of one volume apart.
+std::optional<std::uint64_t> fileIndexOf(HANDLE file) {
+  IO_STATUS_BLOCK status;
+  FILE_INTERNAL_INFORMATION information;
+  if (NtQueryInformationFile(file, &status, &information, sizeof information,
+                             FileInternalInformation) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(information.IndexNumber.QuadPart);
+}
+
+bool isLink(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO information;
+  return GetFileInformationByHandleEx(file, FileAttributeTagInfo, &information,
+                                      sizeof information) != 0 &&
+         (information.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The identity of the open file `file`, which `path` names itself, not through a link: its
+// volume is that of the entries of its folder.
+std::optional<FileIdentity> identityOf(HANDLE file, const std::string& path) {
+  const std::optional<std::uint64_t> index = fileIndexOf(file);
+  const std::optional<std::uint64_t> volume = index ? volumeOfEntriesIn(path) : std::nullopt;
+  if (!volume) {
+    return std::nullopt;
+  }
+  return FileIdentity{*volume, *index};
+}
+
+HANDLE openToAsk(const std::string& path, DWORD flags) {
+  return CreateFileW(toWide(path).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
 }  // namespace
@@ -194,13 +272,26 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
   if (path.empty() || holdsNul(path)) {
     return std::nullopt;
   }
-  const HANDLE file =
-      CreateFileW(toWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = openToAsk(path, FILE_FLAG_OPEN_REPARSE_POINT);
   if (file == INVALID_HANDLE_VALUE) {
     return std::nullopt;
   }
-  const std::optional<FileIdentity> identity = identityOf(file);
+  std::optional<FileIdentity> identity;
+  if (!isLink(file)) {
+    identity = identityOf(file, path);
+  } else {
+    // A link counts as what it points to, which may be on any volume.
+    CloseHandle(file);
+    file = openToAsk(path, 0);
+    if (file == INVALID_HANDLE_VALUE) {
+      return std::nullopt;
+    }
+    const std::optional<std::uint64_t> index = fileIndexOf(file);
+    const std::optional<std::uint64_t> volume = index ? volumeOf(file) : std::nullopt;
+    if (volume) {
+      identity = FileIdentity{*volume, *index};
+    }
+  }
   CloseHandle(file);
   return identity;
 }
@@ -273,8 +364,9 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
   errno = 0;
   const int fd = openFile(path, _O_WRONLY | _O_CREAT | _O_EXCL);
   if (fd >= 0) {
+    // Made new, the file is no link: it lies in its folder.
     const std::optional<FileIdentity> identity =
-        identityOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+        identityOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), path);
     if (!identity) {
       _close(fd);
       throw RunFailure("cannot create " + path);

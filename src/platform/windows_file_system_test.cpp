@@ -198,5 +198,32 @@ TEST(WindowsFileSystem, NewFilesAndFoldersNeverReplaceAnything) {
   EXPECT_FALSE(InputFile::openIfReadable("missing.txt").has_value());
 }
 
+// Two paths name the same file when they lead to the same file of the same volume, however
+// they are spelt; a file this run made is found again under its name.
+TEST(WindowsFileSystem, TellsFilesApartWhateverThePathsSpelling) {
+  TempDir dir;
+  makeDirs("pics/sub");
+  writeFile("top.jpg", "x");
+  writeFile("pics/a.jpg", "x");
+  writeFile("pics/sub/a.jpg", "x");
+  std::optional<NewFile> made = NewFile::create("pics\\sub\\new.jpg");
+  ASSERT_TRUE(made.has_value());
+
+  const std::optional<FileIdentity> a = fileIdentity("pics\\a.jpg");
+  ASSERT_TRUE(a.has_value());
+  for (const std::string& same : {std::string("PICS/A.JPG"), std::string("pics\\sub\\..\\a.jpg"),
+                                  dir.path() + "\\pics\\a.jpg"}) {
+    EXPECT_EQ(fileIdentity(same), a) << same;
+  }
+  EXPECT_EQ(fileIdentity("top.jpg"), fileIdentity(dir.path() + "\\top.jpg"));
+  EXPECT_NE(fileIdentity("top.jpg"), a);
+  EXPECT_NE(fileIdentity("pics\\sub\\a.jpg"), a);
+  EXPECT_EQ(fileIdentity("pics/sub/new.jpg"), made->identity());
+  EXPECT_NE(fileIdentity("pics\\sub\\a.jpg"), made->identity());
+  for (const char* nothing : {"pics\\missing.jpg", "missing\\a.jpg", ""}) {
+    EXPECT_FALSE(fileIdentity(nothing).has_value()) << nothing;
+  }
+}
+
 }  // namespace
 }  // namespace jotfeed
