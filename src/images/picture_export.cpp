@@ -97,9 +97,12 @@ bool fitsFileSystem(const std::string& newName) {
          thumbnailFileName(newName).size() <= kMaxFileNameBytes;
 }
 
-void makeEntryFolder(const EntryFolder& folder, const std::string& imageDir) {
-  makeFolderUnlessThere(folder.yearPath(imageDir));
-  makeFolderUnlessThere(folder.path(imageDir));
+void makeEntryFolder(FolderNames& names, const EntryFolder& folder, const std::string& imageDir) {
+  if (!names.isMade()) {
+    makeFolderUnlessThere(folder.yearPath(imageDir));
+    makeFolderUnlessThere(folder.path(imageDir));
+    names.setMade();
+  }
 }
 
 // Creates `name` in the folder unless something has that name; notes what was found instead.
@@ -133,14 +136,12 @@ std::optional<ClaimedNames> claimNewName(FolderNames& names, const EntryFolder& 
                                          const std::string& imageDir, const std::string& baseName,
                                          int position, const std::string& extension) {
   const std::string folderPath = folder.path(imageDir);
-  for (bool first = true;; first = false) {
+  for (;;) {
     const std::string newName = chooseNewName(names, baseName, position, extension);
     if (!fitsFileSystem(newName)) {
       return std::nullopt;
     }
-    if (first) {
-      makeEntryFolder(folder, imageDir);
-    }
+    makeEntryFolder(names, folder, imageDir);
     std::optional<NewFile> copy = claimName(names, folderPath, newName);
     if (!copy) {
       continue;

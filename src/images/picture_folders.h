@@ -41,6 +41,11 @@ class FolderNames {
   // was taken once stays taken, since names only go away while still pending.
   std::size_t& firstUntestedNumber(const std::string& stem) { return untested_[stem]; }
 
+  // Whether this run has already made sure that the folder is there, so that the folder is
+  // created (or found) once, not once per picture.
+  bool isMade() const { return made_; }
+  void setMade() { made_ = true; }
+
  private:
   enum class Kind { PlainFile, Other, Pending };
   struct Item {
@@ -52,6 +57,7 @@ class FolderNames {
   std::map<std::string, Item> items_;  // sorted, so that names of one prefix lie together
   std::map<std::string, std::size_t> untested_;
   Settle settle_;
+  bool made_ = false;
 };
 
 // The folders of one run, by their path as the export spells it.
