@@ -11,6 +11,7 @@
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
+#include "platform/system_files.h"
 
 namespace jotfeed {
 
@@ -98,20 +99,6 @@ bool hasPlainFileWhere(const std::string& dir, Match matches) {
   return found;
 }
 
-void writeAll(int fd, const char* data, std::size_t size, const std::string& what) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      throw RunFailure("cannot write " + what);
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-}
-
 }  // namespace
 
 bool isPlainFile(const std::string& path) {
@@ -189,20 +176,6 @@ void makeFolderUnlessThere(const std::string& path) {
   }
 }
 
-InputFile::InputFile(const std::string& path) {
-  if (!holdsNul(path)) {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  }
-  struct stat info;
-  if (fd_ < 0 || fstat(fd_, &info) != 0) {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    throw RunFailure("cannot open " + path);
-  }
-  size_ = static_cast<std::uint64_t>(info.st_size);
-}
-
 std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
   InputFile file;
   if (!holdsNul(path)) {
@@ -216,15 +189,6 @@ std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
   return file;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-  }
-}
-
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {
   for (;;) {
     const ssize_t got = ::read(fd_, buffer, capacity);
@@ -236,64 +200,6 @@ std::size_t InputFile::read(char* buffer, std::size_t capacity) {
     }
   }
 }
-
-namespace {
-constexpr std::size_t kOutputBufferSize = 1 << 16;
-}  // namespace
-
-OutputFile::OutputFile(const std::string& path) {
-  if (!holdsNul(path)) {
-    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  }
-  if (fd_ < 0) {
-    throw RunFailure("cannot create " + path);
-  }
-  buffer_.reserve(kOutputBufferSize);
-}
-
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) {
-    // Reached only when a failure is already on its way: keep what can still be written.
-    try {
-      flush();
-    } catch (const RunFailure&) {
-    }
-    ::close(fd_);
-  }
-}
-
-void OutputFile::write(std::string_view bytes) {
-  size_ += bytes.size();
-  if (buffer_.size() + bytes.size() > kOutputBufferSize) {
-    flush();
-  }
-  if (bytes.size() >= kOutputBufferSize) {
-    writeAll(fd_, bytes.data(), bytes.size(), "output file");
-    return;
-  }
-  buffer_.append(bytes);
-}
-
-void OutputFile::flush() {
-  if (!buffer_.empty()) {
-    const std::string pending = std::move(buffer_);
-    buffer_.clear();
-    writeAll(fd_, pending.data(), pending.size(), "output file");
-  }
-}
-
-void OutputFile::close() {
-  flush();
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) {
-    throw RunFailure("cannot close output file");
-  }
-}
-
-}  // namespace jotfeed
-
-namespace jotfeed {
 
 std::optional<NewFile> NewFile::create(const std::string& path) {
   if (holdsNul(path)) {
@@ -315,34 +221,33 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
   throw RunFailure("cannot create " + path);
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
-      identity_(other.identity_) {}
+int openOutputFile(const std::string& path) {
+  if (holdsNul(path)) {
+    return -1;
+  }
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
 
-NewFile::~NewFile() {
-  if (fd_ >= 0) {
-    ::close(fd_);
+void writeToFile(int fd, const char* data, std::size_t size, const std::string& what) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      throw RunFailure("cannot write " + what);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
   }
 }
 
-void NewFile::write(std::string_view bytes) {
-  writeAll(fd_, bytes.data(), bytes.size(), path_);
+bool closeFile(int fd) {
+  return ::close(fd) == 0;
 }
 
-void NewFile::close() {
-  const int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && ::close(fd) != 0) {
-    throw RunFailure("cannot close " + path_);
-  }
-}
-
-void NewFile::discard() {
-  const int fd = std::exchange(fd_, -1);
-  if (fd >= 0) {
-    ::close(fd);
-  }
-  unlink(path_.c_str());
+void removeFile(const std::string& path) {
+  unlink(path.c_str());
 }
 
 }  // namespace jotfeed

@@ -14,6 +14,7 @@
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
+#include "platform/system_files.h"
 #include "platform/windows_text.h"
 
 namespace jotfeed {
@@ -148,18 +149,6 @@ int openFile(const std::string& path, int flags) {
     return -1;
   }
   return _wopen(toWide(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-}
-
-void writeAll(int fd, const char* data, std::size_t size, const std::string& what) {
-  while (size > 0) {
-    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-    const int written = _write(fd, data, chunk);
-    if (written <= 0) {
-      throw RunFailure("cannot write " + what);
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
 }
 
 }  // namespace
@@ -318,15 +307,6 @@ void makeFolderUnlessThere(const std::string& path) {
   }
 }
 
-InputFile::InputFile(const std::string& path) {
-  std::optional<InputFile> file = openIfReadable(path);
-  if (!file) {
-    throw RunFailure("cannot open " + path);
-  }
-  fd_ = std::exchange(file->fd_, -1);
-  size_ = file->size_;
-}
-
 std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
   InputFile file;
   file.fd_ = openFile(path, _O_RDONLY);
@@ -336,15 +316,6 @@ std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
   }
   file.size_ = static_cast<std::uint64_t>(info.st_size);
   return file;
-}
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0) {
-    _close(fd_);
-  }
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {
@@ -380,85 +351,29 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
   throw RunFailure("cannot create " + path);
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
-      identity_(other.identity_) {}
-
-NewFile::~NewFile() {
-  if (fd_ >= 0) {
-    _close(fd_);
-  }
+int openOutputFile(const std::string& path) {
+  return openFile(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
 }
 
-void NewFile::write(std::string_view bytes) {
-  writeAll(fd_, bytes.data(), bytes.size(), path_);
-}
-
-void NewFile::close() {
-  const int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && _close(fd) != 0) {
-    throw RunFailure("cannot close " + path_);
-  }
-}
-
-void NewFile::discard() {
-  const int fd = std::exchange(fd_, -1);
-  if (fd >= 0) {
-    _close(fd);
-  }
-  _wunlink(toWide(path_).c_str());
-}
-
-namespace {
-constexpr std::size_t kOutputBufferSize = 1 << 16;
-}  // namespace
-
-OutputFile::OutputFile(const std::string& path) {
-  fd_ = openFile(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
-  if (fd_ < 0) {
-    throw RunFailure("cannot create " + path);
-  }
-  buffer_.reserve(kOutputBufferSize);
-}
-
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) {
-    // Reached only when a failure is already on its way: keep what can still be written.
-    try {
-      flush();
-    } catch (const RunFailure&) {
+void writeToFile(int fd, const char* data, std::size_t size, const std::string& what) {
+  while (size > 0) {
+    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+    const int written = _write(fd, data, chunk);
+    if (written <= 0) {
+      throw RunFailure("cannot write " + what);
     }
-    _close(fd_);
+    data += written;
+    size -= static_cast<std::size_t>(written);
   }
 }
 
-void OutputFile::write(std::string_view bytes) {
-  size_ += bytes.size();
-  if (buffer_.size() + bytes.size() > kOutputBufferSize) {
-    flush();
-  }
-  if (bytes.size() >= kOutputBufferSize) {
-    writeAll(fd_, bytes.data(), bytes.size(), "output file");
-    return;
-  }
-  buffer_.append(bytes);
+bool closeFile(int fd) {
+  return _close(fd) == 0;
 }
 
-void OutputFile::flush() {
-  if (!buffer_.empty()) {
-    const std::string pending = std::move(buffer_);
-    buffer_.clear();
-    writeAll(fd_, pending.data(), pending.size(), "output file");
-  }
-}
-
-void OutputFile::close() {
-  flush();
-  const int fd = fd_;
-  fd_ = -1;
-  if (_close(fd) != 0) {
-    throw RunFailure("cannot close output file");
+void removeFile(const std::string& path) {
+  if (!path.empty() && !holdsNul(path)) {
+    _wunlink(toWide(path).c_str());
   }
 }
 
