@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/run_errors.h"
+#include "support/program_text.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -39,11 +40,12 @@ TEST(AskOutputDir, DropsOneTrailingSeparatorBeforeTheTest) {
     std::string answer, shown, result;
   };
   const Case cases[] = {
-      {"out", "out", "out/"},
-      {"out/", "out", "out/"},
-      {"out//", "out/", "out//"},
+      {"out", "out", "out" + kSep},
+      {"out" + kSep, "out", "out" + kSep},
+      {"out" + kSep + kSep, "out" + kSep, "out" + kSep + kSep},
       {" out", "", ""},  // blanks are part of the name
-      {dir.path() + "/out/", dir.path() + "/out", dir.path() + "/out/"},
+      {dir.path() + kSep + "out" + kSep, dir.path() + kSep + "out",
+       dir.path() + kSep + "out" + kSep},
   };
   for (const Case& c : cases) {
     ScriptedConsole console({c.answer});
@@ -61,8 +63,8 @@ TEST(AskOutputDir, MissingFolderEndsTheRun) {
   makeDirs("out");
   writeFile("plain", "x");
   for (const std::string& answer :
-       {std::string(""), std::string("/"), std::string("missing"), std::string("plain"),
-        std::string("plain/"), std::string("out\0", 4), std::string("out\0/", 5)}) {
+       {std::string(""), kSep, std::string("missing"), std::string("plain"), "plain" + kSep,
+        std::string("out\0", 4), std::string("out\0", 4) + kSep}) {
     ScriptedConsole console({answer});
     EXPECT_THAT([&] { askOutputDir(console, kPrompt); }, ThrowsMessage<EarlyEnd>(kMissing))
         << "answer \"" << answer << '"';
@@ -125,8 +127,8 @@ TEST(AskRunSettings, WholeDialogueInOrder) {
   entries.record(1).date = "2008/04/25 14:05";
   entries.record(2).date = "2008/05/02 08:00";
   entries.entryCount = 2;
-  ScriptedConsole console({"feeds/", "pics", "2008/04 - 2008/05/01", " http://x.example/p/ ", "120",
-                           "y", "N", "Y", "\r", "y", "N", "\r"});
+  ScriptedConsole console({"feeds" + kSep, "pics", "2008/04 - 2008/05/01", " http://x.example/p/ ",
+                           "120", "y", "N", "Y", "\r", "y", "N", "\r"});
   const RunSettings settings = askRunSettings(console, entries, "in/");
   EXPECT_TRUE(console.allRepliesUsed());
   EXPECT_EQ(console.transcript(),
@@ -152,9 +154,9 @@ TEST(AskRunSettings, WholeDialogueInOrder) {
             "  Strip all internal (OKU) links? No\r\n"
             "\r\n"
             "Ready? Press any key to start!\r\n");
-  EXPECT_EQ(settings.feedDir, "feeds/");
+  EXPECT_EQ(settings.feedDir, "feeds" + kSep);
   EXPECT_EQ(settings.pictures.incomingImageDir, "in/");
-  EXPECT_EQ(settings.pictures.imageDir, "pics/");
+  EXPECT_EQ(settings.pictures.imageDir, "pics" + kSep);
   EXPECT_EQ(settings.range.start, "2008/04/01 00:00");
   EXPECT_EQ(settings.range.end, "2008/05/01 23:59");
   EXPECT_EQ(settings.imagePrefix, " http://x.example/p/ ");

@@ -7,6 +7,7 @@
 #include "base/run_errors.h"
 #include "support/check_feed.h"
 #include "support/fake_image_library.h"
+#include "support/program_text.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -36,7 +37,7 @@ class WriteFeeds : public ::testing::Test {
     makeDirs("in");
     settings.feedDir = "feeds/";
     settings.pictures.incomingImageDir = "in/";
-    settings.pictures.imageDir = "pictures/";
+    settings.pictures.imageDir = printedPaths("pictures/");
   }
 
   DiaryEntry& add(int number, std::string date, std::string title, std::string body) {
@@ -124,7 +125,7 @@ TEST_F(WriteFeeds, LeftOutEntriesLeaveNoTrace) {
 
 TEST_F(WriteFeeds, ProgressComesBeforeThePicturesOfItsEntry) {
   writeFile("in/b.png", "png bytes");
-  images.setSize("pictures/2008/04/my-day-2.png", {640, 480});
+  images.setSize(printedPaths("pictures/2008/04/my-day-2.png"), {640, 480});
   DiaryEntry& entry = add(1, "2008/04/25 14:05", "My Day!", "see **PIX2** \r\n");
   entry.imageList = "http://h/a.jpg,http://h/b.png";
   settings.imagePrefix = "/photos/";
@@ -135,7 +136,7 @@ TEST_F(WriteFeeds, ProgressComesBeforeThePicturesOfItsEntry) {
             "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n");
   EXPECT_EQ(readFile("pictures/2008/04/my-day-2.png"), "png bytes");
   ASSERT_EQ(images.thumbnails().size(), 1u);
-  EXPECT_EQ(images.thumbnails()[0].target, "pictures/2008/04/t-my-day-2.jpg");
+  EXPECT_EQ(images.thumbnails()[0].target, printedPaths("pictures/2008/04/t-my-day-2.jpg"));
   EXPECT_EQ(images.thumbnails()[0].size, (PictureSize{80, 60}));
   const std::string feed = readFile("feeds/000101010000-1.xml");
   EXPECT_NE(feed.find("<description>see &lt;a href=&quot;/photos/2008/04/my-day-2.png&quot;&gt;"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/run_errors.h"
+#include "support/program_text.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +22,7 @@ TEST(CheckIncomingImages, EndsTheRunWithoutPicturesDirectlyInTheFolder) {
   TempDir dir;
   makeDirs("pics/sub");
   writeFile("pics/sub/a.jpg", "x");
-  writeFile("pics/.hidden.jpg", "x");
+  writeHiddenFile("pics/.hidden.jpg", "x");
   writeFile("pics/a.jpeg", "x");
   makeDirs("pics/folder.png");
   const EntryTable entries;
@@ -44,9 +45,9 @@ TEST(CheckIncomingImages, AcceptsAnyCaseOfTheThreeExtensionsAndSkipsTheCheckUnle
     writeFile(folder + "/" + picture, "x");
     for (const char* key : {"n", "\r", "\x1b[A", "yes"}) {
       ScriptedConsole console({folder, key});
-      EXPECT_EQ(checkIncomingImages(console, entries), folder + "/");
+      EXPECT_EQ(checkIncomingImages(console, entries), folder + kSep);
       EXPECT_EQ(console.transcript(), "Location of incoming image directory --> OK: " + folder +
-                                          "/\r\nConfirm images? (y/n)\r\n\r\n")
+                                          kSep + "\r\nConfirm images? (y/n)\r\n\r\n")
           << "key \"" << key << '"';
     }
   }
@@ -73,32 +74,27 @@ TEST(CheckIncomingImages, CountsEveryNamedPictureAndReportsTheMissingOnes) {
   TempDir dir;
   makeDirs("pics");
   writeFile("pics/a.jpg", "x");
-  writeFile("pics/.h.jpg", "x");
+  writeHiddenFile("pics/.h.jpg", "x");
   makeDirs("pics/sub");
   writeFile("failedimages.txt", "an older, longer report that must be replaced entirely");
-  ScriptedConsole console({"pics/", "Y"});
-  EXPECT_EQ(checkIncomingImages(console, entriesNaming()), "pics/");
-  EXPECT_EQ(console.transcript(),
-            "Location of incoming image directory --> OK: pics/\r\n"
-            "Confirm images? (y/n)\r\n"
-            "Images found: 2\r\n"
-            "Missing images: 4\r\n"
-            "Written to failedimages.txt\r\n"
-            "\r\n");
+  const std::string pics = "pics" + kSep;
+  ScriptedConsole console({pics, "Y"});
+  EXPECT_EQ(checkIncomingImages(console, entriesNaming()), pics);
+  // POSIX looks A.JPG up byte for byte and misses it; Windows finds a.jpg in any case.
+  EXPECT_EQ(console.transcript(), "Location of incoming image directory --> OK: " + pics +
+                                      "\r\n"
+                                      "Confirm images? (y/n)\r\n" +
+                                      (kNamesAreExact ? "Images found: 2\r\n"
+                                                        "Missing images: 4\r\n"
+                                                      : "Images found: 3\r\n"
+                                                        "Missing images: 3\r\n") +
+                                      "Written to failedimages.txt\r\n"
+                                      "\r\n");
   EXPECT_EQ(readFile("failedimages.txt"),
-            "First 2008/04/25 14:05 [1]\r\n"
-            "pics/gone.jpg\r\n"
-            "\r\n"
-            "Second 2008/04/26 09:00 [2]\r\n"
-            "pics/A.JPG\r\n"
-            "\r\n"
-            "Second 2008/04/26 09:00 [2]\r\n"
-            "pics/.h.jpg\r\n"
-            "\r\n"
-            "  [4]\r\n"
-            "pics/beyond.jpg\r\n"
-            "\r\n"
-            "\r\n");
+            "First 2008/04/25 14:05 [1]\r\n" + pics + "gone.jpg\r\n\r\n" +
+                (kNamesAreExact ? "Second 2008/04/26 09:00 [2]\r\n" + pics + "A.JPG\r\n\r\n" : "") +
+                "Second 2008/04/26 09:00 [2]\r\n" + pics + ".h.jpg\r\n\r\n" + "  [4]\r\n" + pics +
+                "beyond.jpg\r\n\r\n" + "\r\n");
   EXPECT_FALSE(fileExists("pics/failedimages.txt"));
 }
 
@@ -113,11 +109,11 @@ TEST(CheckIncomingImages, WritesNoReportWhenNothingIsMissing) {
   entries.entryCount = 2;
   ScriptedConsole console({"pics", "y"});
   checkIncomingImages(console, entries);
-  EXPECT_EQ(console.transcript(),
-            "Location of incoming image directory --> OK: pics/\r\n"
-            "Confirm images? (y/n)\r\n"
-            "Images found: 2\r\n"
-            "\r\n");
+  EXPECT_EQ(console.transcript(), "Location of incoming image directory --> OK: pics" + kSep +
+                                      "\r\n"
+                                      "Confirm images? (y/n)\r\n"
+                                      "Images found: 2\r\n"
+                                      "\r\n");
   EXPECT_EQ(readFile("failedimages.txt"), "old");
 }
 

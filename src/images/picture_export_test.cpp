@@ -14,6 +14,7 @@
 
 #include "base/run_errors.h"
 #include "support/fake_image_library.h"
+#include "support/program_text.h"
 #include "support/scripted_console.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
@@ -25,6 +26,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Thumbnail = FakeImageLibrary::Thumbnail;
+
+// The image folder as the dialogue gives it, ending in the separator.
+const std::string kOut = printedPaths("out/");
 
 // The targets of the thumbnails asked for, in order.
 std::vector<std::string> thumbnailTargets(const FakeImageLibrary& images) {
@@ -61,7 +65,7 @@ TEST(MakePictureBaseName, ReducesTheTitleToAStem) {
   };
   TempDir dir;
   for (const Case& c : cases) {
-    EXPECT_EQ(makePictureBaseName(c.title, "2008/04/25 13:05", "out/"), c.expected)
+    EXPECT_EQ(makePictureBaseName(c.title, "2008/04/25 13:05", kOut), c.expected)
         << "for \"" << c.title << '"';
   }
 }
@@ -76,18 +80,17 @@ TEST(MakePictureBaseName, AddsANumberWhileAPlainFileStartsWithTheBase) {
   makeDirs("out/2008/04/walk2-1.jpg");         // a folder does not count
   writeFile("out/2008/04/walk3.jpg", "x");     // no hyphen after the base
 
-  EXPECT_EQ(makePictureBaseName("Walk", "2008/04/25 13:05", "out/"), "walk2");
-  EXPECT_EQ(makePictureBaseName("Walk", "2008/05/25 13:05", "out/"), "walk");
-  EXPECT_EQ(makePictureBaseName("Walk in", "2008/04/25 13:05", "out/"), "walk-in1");
-  EXPECT_EQ(makePictureBaseName("Walk in the park", "2008/04/01 00:00", "out/"),
-            "walk-in-the-park1");
+  EXPECT_EQ(makePictureBaseName("Walk", "2008/04/25 13:05", kOut), "walk2");
+  EXPECT_EQ(makePictureBaseName("Walk", "2008/05/25 13:05", kOut), "walk");
+  EXPECT_EQ(makePictureBaseName("Walk in", "2008/04/25 13:05", kOut), "walk-in1");
+  EXPECT_EQ(makePictureBaseName("Walk in the park", "2008/04/01 00:00", kOut), "walk-in-the-park1");
 }
 
 TEST(MakePictureBaseName, EmptyStemIsNumberedWhenTaken) {
   TempDir dir;
   makeDirs("out/2008/04");
   writeFile("out/2008/04/-1.jpg", "x");
-  EXPECT_EQ(makePictureBaseName("!!", "2008/04/25 13:05", "out/"), "1");
+  EXPECT_EQ(makePictureBaseName("!!", "2008/04/25 13:05", kOut), "1");
 }
 
 TEST(MakePictureBaseName, NumberIsReadFromTheDigitsBetweenStemAndHyphen) {
@@ -112,7 +115,7 @@ TEST(MakePictureBaseName, NumberIsReadFromTheDigitsBetweenStemAndHyphen) {
     for (const std::string& name : c.names) {
       writeFile("out/2008/04/" + name, "x");
     }
-    EXPECT_EQ(makePictureBaseName("Day", "2008/04/25 13:05", "out/"), c.expected)
+    EXPECT_EQ(makePictureBaseName("Day", "2008/04/25 13:05", kOut), c.expected)
         << c.names.size() << " names, the second " << c.names[1];
   }
 }
@@ -129,7 +132,7 @@ class ExportEntryPictures : public ::testing::Test {
     DiaryEntry entry;
     entry.date = date;
     entry.imageList = imageList;
-    return pictureExport.exportEntryPictures(entry, base, {"in/", "out/", size});
+    return pictureExport.exportEntryPictures(entry, base, {"in/", kOut, size});
   }
 
   TempDir dir;
@@ -142,9 +145,9 @@ TEST_F(ExportEntryPictures, CopiesAndThumbnailsPresentPicturesByPosition) {
   writeFile("in/b.png", "png bytes");
   writeFile("in/c.gif", "gif bytes");
   writeFile("in/d.jpg", "jpeg bytes");
-  images.setSize("out/2008/04/my-day-2.png", {640, 480});
-  images.setSize("out/2008/04/my-day-3.gif", {480, 640});
-  images.setSize("out/2008/04/my-day-4.jpg", {1000, 333});
+  images.setSize(printedPaths("out/2008/04/my-day-2.png"), {640, 480});
+  images.setSize(printedPaths("out/2008/04/my-day-3.gif"), {480, 640});
+  images.setSize(printedPaths("out/2008/04/my-day-4.jpg"), {1000, 333});
 
   const EntryPictures pictures = exportPictures(
       "http://h/a.jpg,http://h/b.png,http://h/c.gif,http://h/d.jpg", "2008/04/25 13:05");
@@ -156,11 +159,11 @@ TEST_F(ExportEntryPictures, CopiesAndThumbnailsPresentPicturesByPosition) {
   EXPECT_EQ(readFile("out/2008/04/my-day-2.png"), "png bytes");
   EXPECT_EQ(readFile("out/2008/04/my-day-3.gif"), "gif bytes");
   EXPECT_EQ(readFile("out/2008/04/my-day-4.jpg"), "jpeg bytes");
-  EXPECT_THAT(
-      images.thumbnails(),
-      ElementsAre(Thumbnail{"out/2008/04/my-day-2.png", "out/2008/04/t-my-day-2.jpg", {80, 60}},
-                  Thumbnail{"out/2008/04/my-day-3.gif", "out/2008/04/t-my-day-3.jpg", {60, 80}},
-                  Thumbnail{"out/2008/04/my-day-4.jpg", "out/2008/04/t-my-day-4.jpg", {80, 26}}));
+  const std::string month = printedPaths("out/2008/04/");
+  EXPECT_THAT(images.thumbnails(),
+              ElementsAre(Thumbnail{month + "my-day-2.png", month + "t-my-day-2.jpg", {80, 60}},
+                          Thumbnail{month + "my-day-3.gif", month + "t-my-day-3.jpg", {60, 80}},
+                          Thumbnail{month + "my-day-4.jpg", month + "t-my-day-4.jpg", {80, 26}}));
   EXPECT_EQ(readFile("in/b.png"), "png bytes");  // the source stays
 }
 
@@ -186,16 +189,17 @@ TEST_F(ExportEntryPictures, ExtensionIsTheSecondPointPiece) {
   writeFile("in/x.GIF", "picture");
   writeFile("in/y.gif.png", "picture");
   for (const char* copy : {"my-day-1.final", "my-day-2.", "my-day-3.GIF", "my-day-4.gif"}) {
-    images.setSize(std::string("out/2008/04/") + copy, {10, 10});
+    images.setSize(printedPaths("out/2008/04/") + copy, {10, 10});
   }
   const EntryPictures pictures = exportPictures(
       "http://h/photo.final.jpg,http://h/noext,http://h/x.GIF,http://h/y.gif.png", "2008/04/25");
   EXPECT_THAT(pictures.exportedNames,
               ElementsAre("my-day-1.final", "my-day-2.", "my-day-3.GIF", "my-day-4.gif"));
   // Only ".gif" and ".png" become ".jpg" in the thumbnail's name, case-sensitively.
-  EXPECT_THAT(thumbnailTargets(images),
-              ElementsAre("out/2008/04/t-my-day-1.final", "out/2008/04/t-my-day-2.",
-                          "out/2008/04/t-my-day-3.GIF", "out/2008/04/t-my-day-4.jpg"));
+  EXPECT_THAT(thumbnailTargets(images), ElementsAre(printedPaths("out/2008/04/t-my-day-1.final"),
+                                                    printedPaths("out/2008/04/t-my-day-2."),
+                                                    printedPaths("out/2008/04/t-my-day-3.GIF"),
+                                                    printedPaths("out/2008/04/t-my-day-4.jpg")));
 }
 
 TEST_F(ExportEntryPictures, NewNameSkipsEverythingAlreadyThere) {
@@ -214,36 +218,35 @@ TEST_F(ExportEntryPictures, ThumbnailNeverOverwritesAnotherCopy) {
   // An earlier entry titled "T X" holds the copy that the thumbnail of "x-1.png" would be.
   makeDirs("out/2008/04");
   writeFile("out/2008/04/t-x-1.jpg", "copy of another entry");
-  images.setSize("out/2008/04/x-1-2.png", {10, 10});
+  images.setSize(printedPaths("out/2008/04/x-1-2.png"), {10, 10});
   const EntryPictures pictures = exportPictures("http://h/a.png", "2008/04/25", "x");
   EXPECT_THAT(pictures.exportedNames, ElementsAre("x-1-2.png"));
-  EXPECT_THAT(thumbnailTargets(images), ElementsAre("out/2008/04/t-x-1-2.jpg"));
+  EXPECT_THAT(thumbnailTargets(images), ElementsAre(printedPaths("out/2008/04/t-x-1-2.jpg")));
   EXPECT_EQ(readFile("out/2008/04/t-x-1.jpg"), "copy of another entry");
 }
 
 TEST_F(ExportEntryPictures, UnsafeOrHiddenNamesAreMissingPictures) {
-  writeFile("in/.hidden.jpg", "picture");
+  writeHiddenFile("in/.hidden.jpg", "picture");
   writeFile("in/a.jpg", "picture");
   makeDirs("in/folder.jpg");
   writeFile("secret.jpg", "picture");
-  const std::string list =
-      std::string("http://h/,http://h/.,http://h/..,http://h/..\\secret.jpg,") +
-      "http://h/.hidden.jpg,http://h/folder.jpg,http://h/a.jpg " +
-      std::string(",http://h/a.jpg\0x", 17) + ",http://h";
+  std::vector<std::string> names = {
+      "", ".", "..", "..\\secret.jpg", ".hidden.jpg", "folder.jpg", std::string("a.jpg\0x", 7)};
+  if (kNamesAreExact) {
+    names.push_back("a.jpg ");  // Windows drops the blank and finds a.jpg
+  }
+  std::string list;
+  std::string expected;
+  for (const std::string& name : names) {
+    list += "http://h/" + name + ",";
+    expected += "Error (404) on: in/" + name + "\r\n";
+  }
+  // The name is the address's fourth piece between "/", and "http://h" has none.
+  list += "http://h";
+  expected += "Error (404) on: in/\r\n";
   const EntryPictures pictures = exportPictures(list, "2008/04/25 13:05");
-  EXPECT_THAT(pictures.exportedNames,
-              ElementsAre("404", "404", "404", "404", "404", "404", "404", "404", "404"));
-  const char kExpected[] =
-      "Error (404) on: in/\r\n"
-      "Error (404) on: in/.\r\n"
-      "Error (404) on: in/..\r\n"
-      "Error (404) on: in/..\\secret.jpg\r\n"
-      "Error (404) on: in/.hidden.jpg\r\n"
-      "Error (404) on: in/folder.jpg\r\n"
-      "Error (404) on: in/a.jpg \r\n"
-      "Error (404) on: in/a.jpg\0x\r\n"
-      "Error (404) on: in/\r\n";
-  EXPECT_EQ(console.transcript(), std::string(kExpected, sizeof kExpected - 1));
+  EXPECT_EQ(pictures.exportedNames, std::vector<std::string>(names.size() + 1, "404"));
+  EXPECT_EQ(console.transcript(), expected);
   EXPECT_FALSE(fileExists("out/2008"));
 }
 
@@ -261,16 +264,16 @@ TEST_F(ExportEntryPictures, ItemsAreCountedWithQuotesButTakenFromTheCommaSplit) 
 TEST_F(ExportEntryPictures, UnreadablePictureIsCopiedAndTheRunGoesOn) {
   writeFile("in/a.jpg", "not a picture");
   writeFile("in/b.jpg", "jpeg bytes");
-  images.setSize("out/2008/04/my-day-2.jpg", {20, 10});
+  images.setSize(printedPaths("out/2008/04/my-day-2.jpg"), {20, 10});
   const EntryPictures pictures = exportPictures("http://h/a.jpg,http://h/b.jpg", "2008/04/25");
   EXPECT_THAT(pictures.exportedNames, ElementsAre("my-day-1.jpg", "my-day-2.jpg"));
   EXPECT_EQ(console.transcript(),
-            "Error: Could not generate thumb for out/2008/04/my-day-1.jpg\r\n");
+            printedPaths("Error: Could not generate thumb for out/2008/04/my-day-1.jpg\r\n"));
   EXPECT_EQ(readFile("out/2008/04/my-day-1.jpg"), "not a picture");
-  EXPECT_THAT(thumbnailTargets(images), ElementsAre("out/2008/04/t-my-day-2.jpg"));
+  EXPECT_THAT(thumbnailTargets(images), ElementsAre(printedPaths("out/2008/04/t-my-day-2.jpg")));
   EXPECT_FALSE(fileExists("out/2008/04/t-my-day-1.jpg"));
   EXPECT_EQ(readFile("out/2008/04/t-my-day-2.jpg"),
-            "thumbnail 80x40 of out/2008/04/my-day-2.jpg\r\n");
+            printedPaths("thumbnail 80x40 of out/2008/04/my-day-2.jpg\r\n"));
 }
 
 TEST_F(ExportEntryPictures, NameTooLongForTheFileSystemIsAMissingPicture) {
@@ -304,7 +307,7 @@ TEST_F(ExportEntryPictures, NameTooLongForTheFileSystemIsAMissingPicture) {
     entry.imageList = "http://h/" + fileName + ",http://h/b.jpg";
     writeFile("in/b.jpg", "picture");
     const EntryPictures pictures =
-        freshExport.exportEntryPictures(entry, "my-day", {"in/", "out/", 80});
+        freshExport.exportEntryPictures(entry, "my-day", {"in/", kOut, 80});
     const std::string expectedName =
         std::string("my-day-1") + (c.taken ? "-2." : ".") + std::string(c.extensionLength, 'e');
     const std::string what = std::to_string(c.extensionLength) + (c.taken ? " taken" : "");
@@ -348,7 +351,7 @@ TEST_F(ExportEntryPictures, SourceThatCannotBeOpenedIsAMissingPicture) {
     GTEST_SKIP() << "no file here that stays unreadable";
   }
   writeFile("in/b.jpg", "picture");
-  images.setSize("out/2008/04/my-day-2.jpg", {8, 6});
+  images.setSize(printedPaths("out/2008/04/my-day-2.jpg"), {8, 6});
   const EntryPictures pictures =
       exportPictures("http://h/locked.jpg,http://h/b.jpg", "2008/04/25 13:05");
   EXPECT_THAT(pictures.exportedNames, ElementsAre("404", "my-day-2.jpg"));
@@ -361,7 +364,7 @@ TEST_F(ExportEntryPictures, NamesTakenByAnotherWriterMeanwhileAreSkipped) {
   writeFile("in/a.jpg", "picture");
   makeDirs("out/2008/04");
   for (const char* copy : {"first-1.jpg", "my-day-1-3.jpg", "my-day-1-4.jpg"}) {
-    images.setSize(std::string("out/2008/04/") + copy, {8, 6});
+    images.setSize(printedPaths("out/2008/04/") + copy, {8, 6});
   }
   // The first entry reads the folder; then another process writes names the next entry
   // would choose: a copy's, and the thumbnail's of the name after it.
@@ -369,7 +372,7 @@ TEST_F(ExportEntryPictures, NamesTakenByAnotherWriterMeanwhileAreSkipped) {
               ElementsAre("first-1.jpg"));
   writeFile("out/2008/04/my-day-1.jpg", "other copy");
   writeFile("out/2008/04/t-my-day-1-2.jpg", "other thumbnail");
-  EXPECT_EQ(pictureExport.makePictureBaseName("My Day", "2008/04/25", "out/"), "my-day");
+  EXPECT_EQ(pictureExport.makePictureBaseName("My Day", "2008/04/25", kOut), "my-day");
   EXPECT_THAT(exportPictures("http://h/a.jpg", "2008/04/25").exportedNames,
               ElementsAre("my-day-1-3.jpg"));
   EXPECT_EQ(readFile("out/2008/04/my-day-1.jpg"), "other copy");
@@ -377,8 +380,8 @@ TEST_F(ExportEntryPictures, NamesTakenByAnotherWriterMeanwhileAreSkipped) {
   EXPECT_FALSE(fileExists("out/2008/04/my-day-1-2.jpg"));  // given back when its thumbnail's
                                                            // name turned out taken
   EXPECT_EQ(readFile("out/2008/04/my-day-1-3.jpg"), "picture");
-  EXPECT_THAT(thumbnailTargets(images),
-              ElementsAre("out/2008/04/t-first-1.jpg", "out/2008/04/t-my-day-1-3.jpg"));
+  EXPECT_THAT(thumbnailTargets(images), ElementsAre(printedPaths("out/2008/04/t-first-1.jpg"),
+                                                    printedPaths("out/2008/04/t-my-day-1-3.jpg")));
   // The run now knows both names.
   EXPECT_THAT(exportPictures("http://h/a.jpg", "2008/04/25").exportedNames,
               ElementsAre("my-day-1-4.jpg"));
@@ -387,7 +390,7 @@ TEST_F(ExportEntryPictures, NamesTakenByAnotherWriterMeanwhileAreSkipped) {
 TEST_F(ExportEntryPictures, FolderThatAppearedMeanwhileIsUsed) {
   writeFile("in/a.jpg", "picture");
   // The folder is read while it does not exist; another process then makes it.
-  EXPECT_EQ(pictureExport.makePictureBaseName("My Day", "2008/04/25", "out/"), "my-day");
+  EXPECT_EQ(pictureExport.makePictureBaseName("My Day", "2008/04/25", kOut), "my-day");
   makeDirs("out/2008/04");
   EXPECT_THAT(exportPictures("http://h/a.jpg", "2008/04/25").exportedNames,
               ElementsAre("my-day-1.jpg"));
@@ -414,7 +417,7 @@ TEST_F(ExportEntryPictures, DateCannotLeadOutOfTheImageFolder) {
   writeFile("in/a.jpg", "picture");
   for (const std::string date : {"../../x", "..", "2008/..", "./../x"}) {
     EXPECT_THROW(exportPictures("http://h/a.jpg", date), RunFailure) << date;
-    EXPECT_EQ(makePictureBaseName("My Day", date, "out/"), "my-day") << date;
+    EXPECT_EQ(makePictureBaseName("My Day", date, kOut), "my-day") << date;
   }
   EXPECT_FALSE(fileExists("x"));
   EXPECT_FALSE(fileExists("out/x"));
@@ -439,29 +442,30 @@ TEST_P(ExportWithThreads, NamesThatDependOnPendingThumbnailsWaitForThem) {
     ScriptedConsole console;
     FakeImageLibrary images;
     if (readable) {
-      images.setSize("out/2008/04/x-1.png", {40, 30});
+      images.setSize(printedPaths("out/2008/04/x-1.png"), {40, 30});
     }
     PictureExport pictureExport(console, images, GetParam());
     DiaryEntry entry;
     entry.date = "2008/04/25";
     entry.imageList = "http://h/a.png";
-    EXPECT_THAT(pictureExport.exportEntryPictures(entry, "x", {"in/", "out/", 80}).exportedNames,
+    EXPECT_THAT(pictureExport.exportEntryPictures(entry, "x", {"in/", kOut, 80}).exportedNames,
                 ElementsAre("x-1.png"));
     // "T X" gives the stem "t-x", taken by the thumbnail "t-x-1.jpg" once it is written.
-    const std::string base = pictureExport.makePictureBaseName("T X", entry.date, "out/");
+    const std::string base = pictureExport.makePictureBaseName("T X", entry.date, kOut);
     EXPECT_EQ(base, readable ? "t-x1" : "t-x") << GetParam() << " threads";
     // The copy name "t-x-1.jpg" itself is taken exactly when the thumbnail was written.
     writeFile("in/b.jpg", "picture");
     entry.imageList = "http://h/b.jpg";
-    EXPECT_THAT(pictureExport.exportEntryPictures(entry, "t-x", {"in/", "out/", 80}).exportedNames,
+    EXPECT_THAT(pictureExport.exportEntryPictures(entry, "t-x", {"in/", kOut, 80}).exportedNames,
                 ElementsAre(readable ? "t-x-1-2.jpg" : "t-x-1.jpg"));
     pictureExport.console().printLine("end");
     pictureExport.finish();
-    EXPECT_EQ(
-        console.transcript(),
-        std::string(readable ? "" : "Error: Could not generate thumb for out/2008/04/x-1.png\r\n") +
-            "Error: Could not generate thumb for out/2008/04/" +
-            (readable ? "t-x-1-2.jpg" : "t-x-1.jpg") + "\r\nend\r\n");
+    EXPECT_EQ(console.transcript(),
+              printedPaths(std::string(readable ? ""
+                                                : "Error: Could not generate thumb for "
+                                                  "out/2008/04/x-1.png\r\n") +
+                           "Error: Could not generate thumb for out/2008/04/" +
+                           (readable ? "t-x-1-2.jpg" : "t-x-1.jpg") + "\r\nend\r\n"));
   }
 }
 

@@ -16,13 +16,10 @@ TEST(FolderNames, ReadsTheFolderOnceAndKnowsEveryKindOfName) {
   TempDir dir;
   makeDirs("month/walk-2.jpg");  // a folder
   writeFile("month/walk-1.jpg", "x");
-  writeFile("month/.walk3-1.jpg", "x");
-  std::filesystem::create_symlink("walk-1.jpg", "month/walk4-1.jpg");
-  std::filesystem::create_symlink("nothing", "month/walk5-1.jpg");
+  writeHiddenFile("month/.walk3-1.jpg", "x");
   PictureFolders folders;
   FolderNames& names = folders.at("month");
-  for (const std::string name :
-       {"walk-1.jpg", "walk-2.jpg", ".walk3-1.jpg", "walk4-1.jpg", "walk5-1.jpg"}) {
+  for (const std::string name : {"walk-1.jpg", "walk-2.jpg", ".walk3-1.jpg"}) {
     EXPECT_TRUE(names.has(name)) << name;
   }
   EXPECT_FALSE(names.has("walk-3.jpg"));
@@ -31,10 +28,10 @@ TEST(FolderNames, ReadsTheFolderOnceAndKnowsEveryKindOfName) {
     std::string prefix;
     bool found;
   };
-  // Only regular files (a link to one too) with a visible name count for a prefix.
-  const Case cases[] = {{"walk-", true},      {"walk-2", false},      {".walk3-", false},
-                        {"walk4-", true},     {"walk5-", false},      {"", true},
-                        {"walk-1.jpg", true}, {"walk-1.jpgx", false}, {"Walk-", false}};
+  // Only regular files that are not hidden count for a prefix.
+  const Case cases[] = {{"walk-", true}, {"walk-2", false},    {".walk3-", false},
+                        {"", true},      {"walk-1.jpg", true}, {"walk-1.jpgx", false},
+                        {"Walk-", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(names.hasPlainFileStartingWith(c.prefix), c.found) << c.prefix;
   }
@@ -52,6 +49,22 @@ TEST(FolderNames, ReadsTheFolderOnceAndKnowsEveryKindOfName) {
 
   EXPECT_FALSE(folders.at("absent").has("walk-1.jpg"));
 }
+
+#if !defined(_WIN32)  // the Windows build's C++ library makes no symbolic links
+TEST(FolderNames, LinksCountAsWhatTheyPointTo) {
+  TempDir dir;
+  makeDirs("month");
+  writeFile("month/walk-1.jpg", "x");
+  std::filesystem::create_symlink("walk-1.jpg", "month/walk4-1.jpg");
+  std::filesystem::create_symlink("nothing", "month/walk5-1.jpg");
+  PictureFolders folders;
+  FolderNames& names = folders.at("month");
+  EXPECT_TRUE(names.has("walk4-1.jpg"));
+  EXPECT_TRUE(names.has("walk5-1.jpg"));  // a dangling link still takes its name
+  EXPECT_TRUE(names.hasPlainFileStartingWith("walk4-"));
+  EXPECT_FALSE(names.hasPlainFileStartingWith("walk5-"));
+}
+#endif
 
 TEST(FolderNames, SettlesAPendingNameOnlyWhenTheAnswerDependsOnIt) {
   TempDir dir;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -466,15 +467,13 @@ TEST(EntryTable, KnowsTheLowestAndTheHighestNumberGivenARecord) {
 TEST(ReadDiaryDump, AnswerNamingNoPlainFileIsNotFound) {
   TempDir dir;
   makeDirs("folder");
-  writeFile(".hidden", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
+  writeHiddenFile(".hidden", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
   writeFile("dump.txt", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
-  const std::string answers[] = {"",
-                                 "missing.txt",
-                                 "folder",
-                                 ".hidden",
-                                 " dump.txt",
-                                 "dump.txt ",
-                                 std::string("dump.txt\0x", 10)};
+  std::vector<std::string> answers = {"",        "missing.txt", "folder",
+                                      ".hidden", " dump.txt",   std::string("dump.txt\0x", 10)};
+  if (kNamesAreExact) {
+    answers.push_back("dump.txt ");  // Windows drops the blank and finds dump.txt
+  }
   for (const std::string& answer : answers) {
     ScriptedConsole console({answer});
     int lastEntryNumber = 0;

@@ -81,7 +81,7 @@ class DialogueRun : public ::testing::Test {
 TEST_F(DialogueRun, FolderWithoutPicturesDirectlyInItEndsTheRun) {
   makeDirs("pics/sub");
   writeFile("pics/sub/a.jpg", "x");
-  writeFile("pics/.hidden.png", "x");
+  writeHiddenFile("pics/.hidden.png", "x");
   writeFile("pics/notes.txt", "x");
   for (const std::string& answer :
        std::vector<std::string>{"pics", "pics" + kSep, "nowhere", "diary.txt"}) {
@@ -101,23 +101,24 @@ TEST_F(DialogueRun, FolderOfCapitalPngFilesPasses) {
 
 TEST_F(DialogueRun, ConfirmedCheckReportsMissingPicturesInTheWorkingFolder) {
   writeFile("pics/a.jpg", "x");
-  writeFile("pics/C.jpg", "x");  // the name is looked up byte for byte: c.jpg is missing
+  // POSIX looks the name c.jpg up byte for byte and misses it; Windows finds it in any case.
+  writeFile("pics/C.jpg", "x");
   writeFile("failedimages.txt", "an older report, longer than the new one will be");
   const std::string pics = "pics" + kSep;
+  const std::string missingC =
+      kNamesAreExact ? "Second 2008/04/26 09:00 [2]\r\n" + pics + "c.jpg\r\n\r\n" : "";
   EXPECT_EQ(run({pics, "Y"}, 2), kBanner + kIntake + kImagesPrompt + "OK: " + pics + "\r\n" +
-                                     "Confirm images? (y/n)\r\n"
-                                     "Images found: 2\r\n"
-                                     "Missing images: 2\r\n"
+                                     "Confirm images? (y/n)\r\n" +
+                                     (kNamesAreExact ? "Images found: 2\r\n"
+                                                       "Missing images: 2\r\n"
+                                                     : "Images found: 3\r\n"
+                                                       "Missing images: 1\r\n") +
                                      "Written to failedimages.txt\r\n"
                                      "\r\n"
                                      "Output directory for RSS files -->" +
                                      kTrap);
-  EXPECT_EQ(readFile("failedimages.txt"), "First 2008/04/25 14:05 [1]\r\n" + pics + "b.jpg\r\n" +
-                                              "\r\n"
-                                              "Second 2008/04/26 09:00 [2]\r\n" +
-                                              pics + "c.jpg\r\n" +
-                                              "\r\n"
-                                              "\r\n");
+  EXPECT_EQ(readFile("failedimages.txt"),
+            "First 2008/04/25 14:05 [1]\r\n" + pics + "b.jpg\r\n\r\n" + missingC + "\r\n");
 }
 
 TEST_F(DialogueRun, ConfirmedCheckWithNothingMissingLeavesAnOldReportAlone) {

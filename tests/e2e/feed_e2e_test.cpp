@@ -49,7 +49,8 @@ TEST_F(FeedRun, MarkupDumpGivesTheGoldenFeed) {
 
   const std::string feedPath = "feeds/000101010000-1.xml";
   expectGolden(feedPath, "markup-feed-1.xml");
-  writeFile("console.txt", afterStartSignal(run.output));
+  // Read with "/" for the separator, the console text is the same on every system.
+  writeFile("console.txt", pathsWithSlashes(afterStartSignal(run.output)));
   expectGolden("console.txt", "markup-console.txt");
   EXPECT_EQ(checkFeed(feedPath, {"2008/04/25 14:05", "2008/04/26 09:00", "2008/05/01 00:00",
                                  "2008/05/02 12:30", "2008/05/03 18:45", "2008/05/04 07:00",

@@ -230,7 +230,13 @@ TEST_F(HostileRun, AnswersOfEveryByteValueStillGiveAPrintableFeed) {
 }
 
 TEST_F(HostileRun, PictureNamesThatPointElsewhereAreMissing) {
-  writeFile("in/a\\b.jpg", readFile("in/a.jpg"));
+  // "a\\b.jpg" is a file of that name on POSIX, and leads into a folder on Windows.
+  if (kPathSeparator == '\\') {
+    makeDirs("in/a");
+    writeFile("in/a/b.jpg", readFile("in/a.jpg"));
+  } else {
+    writeFile("in/a\\b.jpg", readFile("in/a.jpg"));
+  }
   const std::string longName(5000, 'n');
   const std::vector<std::string> names = {"..", ".", "", "a\\b.jpg", longName + ".jpg", " a.jpg"};
   std::string list;
@@ -420,6 +426,7 @@ TEST_F(HostileRun, WritesThatFailEndInTheTrapAndKeepWhatWasWritten) {
   }
 }
 
+#if !defined(_WIN32)  // Windows has no file size limit for a process
 TEST_F(HostileRun, ThumbnailThatCannotBeWrittenWholeLeavesNoFile) {
   // A small PNG whose thumbnail at 1000 pixels is larger than the file size limit allows.
   writeTestPng("in/plain.png", 10, 10, {90, 120, 30});
@@ -433,6 +440,7 @@ TEST_F(HostileRun, ThumbnailThatCannotBeWrittenWholeLeavesNoFile) {
   EXPECT_TRUE(fileExists("pictures/2008/04/thumb-1.png"));
   EXPECT_FALSE(fileExists("pictures/2008/04/t-thumb-1.jpg"));
 }
+#endif
 
 TEST_F(HostileRun, ReportThatCannotBeWrittenRunsTheTrap) {
   makeDirs("failedimages.txt");

@@ -140,7 +140,8 @@ TEST_F(PicturesRun, CopiesThumbnailsAndFeedOfEveryKindOfPicture) {
   }
 
   expectGolden("feeds/000101010000-1.xml", "pictures-feed-1.xml");
-  writeFile("console.txt", afterStartSignal(run.output));
+  // Read with "/" for the separator, the console text is the same on every system.
+  writeFile("console.txt", pathsWithSlashes(afterStartSignal(run.output)));
   expectGolden("console.txt", "pictures-console.txt");
   EXPECT_EQ(
       checkFeed("feeds/000101010000-1.xml",

@@ -60,6 +60,16 @@ std::string printedPaths(std::string_view text) {
   return printed;
 }
 
+std::string pathsWithSlashes(std::string_view printed) {
+  std::string text(printed);
+  for (char& c : text) {
+    if (c == kPathSeparator) {
+      c = '/';
+    }
+  }
+  return text;
+}
+
 std::string completeLines(std::string_view feeds) {
   return "Complete!\r\nWrote to " + printedPaths(feeds) + "\r\n";
 }

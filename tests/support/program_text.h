@@ -64,6 +64,10 @@ inline const std::string kSep(1, kPathSeparator);
 // names, and for lines whose only "/" are such separators.
 std::string printedPaths(std::string_view text);
 
+// `printed` with every separator turned into "/", the reverse of printedPaths: for comparing
+// what the program printed with a file written on POSIX.
+std::string pathsWithSlashes(std::string_view printed);
+
 // The last lines of a run that wrote its feeds: `feeds` is the name of the feed files in their
 // folder, written with "/" as printedPaths takes it and "*" for the file's number.
 std::string completeLines(std::string_view feeds);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace jotfeed {
 
@@ -26,5 +27,17 @@ void writeFile(const std::string& path, std::string_view bytes);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 void makeDirs(const std::string& path);
+
+// Writes a file that the system hides. Its name begins with "." (what hides it on POSIX); on
+// Windows, where a leading "." means nothing, it gets the hidden attribute as well.
+void writeHiddenFile(const std::string& path, std::string_view bytes);
+
+// Whether the system finds a name only as written, byte for byte (POSIX). Windows finds it in
+// any case, and drops blanks and points at its end.
+#if defined(_WIN32)
+inline constexpr bool kNamesAreExact = false;
+#else
+inline constexpr bool kNamesAreExact = true;
+#endif
 
 }  // namespace jotfeed
