@@ -55,6 +55,8 @@ trap 'rm -rf "$work"' EXIT
 import os, re, shutil, statistics, subprocess, sys, time
 
 pictures, repetitions, programs, peers, work, python, program = sys.argv[1:8]
+sys.path.insert(0, os.path.dirname(peers))
+from whole_runs import Run, make_run, median, run_program, take_turns
 repetitions = int(repetitions)
 env_vips = dict(os.environ, VIPS_CONCURRENCY="1")
 figures = []  # (what, measured, limit, unit): met when measured <= limit
@@ -124,50 +126,24 @@ for name in sorted(os.listdir(source)):
 
 
 def make_whole_run(folder, source):
-    """An incoming folder with the small set, a dump of 40 entries naming five pictures each
-    and the answers that copy and thumbnail them. GIF and PNG pictures are named -g.gif and
-    -p.png, which the dump writes as -g.jpg and -p.jpg."""
-    shutil.rmtree(folder, ignore_errors=True)
-    incoming = os.path.join(folder, "incoming")
-    os.makedirs(incoming)
-    items = []
-    for name in sorted(os.listdir(source)):
-        stem, extension = os.path.splitext(name)
-        stored = {".gif": stem + "-g.gif", ".png": stem + "-p.png"}.get(extension, name)
-        shutil.copyfile(os.path.join(source, name), os.path.join(incoming, stored))
-        items.append(stored.replace("-g.gif", "-g.jpg").replace("-p.png", "-p.jpg"))
-    lines = ["Saved pages", ""]
-    for entry in range(len(items) // 5):
-        lines.append("ENTRY%5d" % (entry + 1) + "-" * 60)
-        lines.append("Date: 2008/%02d/%02d 12:00" % (entry % 12 + 1, entry % 28 + 1))
-        lines.append("Images: " + ",".join("http://pics.example/" + item
-                                           for item in items[entry * 5:entry * 5 + 5]))
-        lines.append("Title: Entry %d" % (entry + 1))
-        lines.append("")
-        lines.append("Five pictures. **PIX**")
-    lines.append("ENDOFILE" + "-" * 60)
-    with open(os.path.join(folder, "diary.txt"), "wb") as out:
-        out.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
-    answers = ["diary.txt", "incoming", "n", "feeds", "pictures", "", "/photos/", "80",
-               "n", "n", "n", "n", "n", "y", ""]
-    with open(os.path.join(folder, "answers.txt"), "w") as out:
-        out.write("\n".join(answers) + "\n")
+    """The shared run folder with the small set, and the Pillow peer beside it."""
+    count = make_run(folder, source)
     with open(os.path.join(folder, "peer.py"), "w") as out:
         out.write('"""%s"""\n%s' % (PEER, PEER_CODE))
     shutil.copyfile(peers, os.path.join(folder, "pictures_peers.py"))
-    return len(items)
+    return count
 
 
-def run_child(argv, cwd, stdin=None, env=None):
+def run_child(argv, cwd, env=None):
     """Wall and processor seconds (user and system, threads included) of one process."""
     with open(os.devnull, "wb") as sink:
         start = time.perf_counter()
-        child = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=sink, env=env)
+        child = subprocess.Popen(argv, cwd=cwd, stdout=sink, env=env)
         _, status, usage = os.wait4(child.pid, 0)
         wall = time.perf_counter() - start
     if status != 0:
         sys.exit("%s failed with status %d" % (argv[0], status))
-    return wall, usage.ru_utime + usage.ru_stime
+    return Run(wall, usage.ru_utime + usage.ru_stime)
 
 
 def whole_program():
@@ -177,11 +153,7 @@ def whole_program():
     incoming = os.path.join(folder, "incoming")
 
     def ours():
-        for name in ("pictures", "feeds"):
-            shutil.rmtree(os.path.join(folder, name), ignore_errors=True)
-            os.makedirs(os.path.join(folder, name))
-        with open(os.path.join(folder, "answers.txt"), "rb") as answers:
-            return run_child([program], folder, stdin=answers)
+        return run_program(folder, [program])
 
     def pillow():
         target = fresh("whole-pillow")
@@ -195,19 +167,14 @@ def whole_program():
                          folder, env=env_vips)
 
     runs = {"jotfeed": ours, "Pillow": pillow, "vipsthumbnail": vips}
-    for start in runs.values():
-        start()  # warms the file cache
-    samples = {name: [] for name in runs}
-    for _ in range(2 * repetitions):
-        for name, start in runs.items():
-            samples[name].append(start())
+    samples = take_turns(runs, 2 * repetitions)
     thumbs = sum(1 for _, _, files in os.walk(os.path.join(folder, "pictures"))
                  for f in files if f.startswith("t-"))
     print("whole program, small set (%d pictures named by a dump of %d entries), size 80: %d "
           "thumbnails written; %d runs each, medians" % (count, count // 5, thumbs,
                                                          2 * repetitions))
-    wall = {n: statistics.median(s[0] for s in samples[n]) for n in runs}
-    cpu = {n: statistics.median(s[1] for s in samples[n]) for n in runs}
+    wall = {n: median(samples[n], "wall") for n in runs}
+    cpu = {n: median(samples[n], "cpu") for n in runs}
     for name in runs:
         print("  %-13s cpu %7.1f ms   wall %7.1f ms" % (name, cpu[name] * 1e3, wall[name] * 1e3))
     for peer, limit in (("Pillow", 0.9), ("vipsthumbnail", 0.5)):

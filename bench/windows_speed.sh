@@ -1,17 +1,19 @@
 #!/bin/bash
-# Times the Windows program under wine against the Linux program on the small picture set of
+# The Windows program under wine against the Linux program on the small picture set of
 # pictures_bench.sh (200 pictures of 640x480 and 800x600: 160 JPEG, 20 GIF, 20 PNG), copied and
 # thumbnailed at size 80 from a dump of 40 entries naming five pictures each, answers piped.
-# Start-up is taken out: each program also converts the same 40 entries without pictures, and
-# the figure is the median of the full runs minus the median of those runs. The four kinds of
-# run take turns. Wall time is the figure (wine's work is spread over the program and its
-# server); processor time counts the program and, under wine, the wineserver's share. Target:
-# wine within 1.3 times the Linux program.
+# Start-up is taken out: each program also converts the same 40 entries naming no pictures,
+# and the figure is the median of the runs with pictures minus the median of those without.
+# The four kinds of run take turns, one wine server serves every run. Wall time is the figure
+# (wine's work is spread over the program and its server); processor time counts the program
+# and, under wine, the server's share, which is also shown on its own. Target: wine within
+# 1.3 times the Linux program. JOTFEED_THREADS, when set, reaches both programs.
 #
 # Usage: bench/windows_speed.sh [REPETITIONS] [LINUX_PROGRAM] [WINDOWS_PROGRAM]
 #   REPETITIONS defaults to 7; the programs to build/release/jotfeed (make build) and
 #   build/windows/jotfeed.exe (make windows). Needs python3-pil. The pictures are taken from
-#   build/bench/pictures/small when pictures_bench.sh made them, and made otherwise.
+#   build/bench/pictures/small when pictures_bench.sh made them, and made otherwise. Measure on
+#   a quiet machine: the load is printed before and after.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 repetitions="${1:-7}"
@@ -39,41 +41,11 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cat > "$work/speed.py" <<'PYTHON'
-import os, shutil, statistics, subprocess, sys, time
+import os, sys
 
-pictures, repetitions, linux, windows, work = sys.argv[1:6]
-repetitions = int(repetitions)
-
-
-def make_run(folder, with_pictures):
-    """The incoming folder, the dump of 40 entries and its answers; GIF and PNG pictures are
-    named -g.gif and -p.png, which the dump writes as -g.jpg and -p.jpg."""
-    incoming = os.path.join(folder, "incoming")
-    os.makedirs(incoming)
-    items = []
-    for name in sorted(os.listdir(pictures)):
-        stem, extension = os.path.splitext(name)
-        stored = {".gif": stem + "-g.gif", ".png": stem + "-p.png"}.get(extension, name)
-        shutil.copyfile(os.path.join(pictures, name), os.path.join(incoming, stored))
-        items.append(stored.replace("-g.gif", "-g.jpg").replace("-p.png", "-p.jpg"))
-    lines = ["Saved pages", ""]
-    for entry in range(len(items) // 5):
-        lines.append("ENTRY%5d" % (entry + 1) + "-" * 60)
-        lines.append("Date: 2008/%02d/%02d 12:00" % (entry % 12 + 1, entry % 28 + 1))
-        if with_pictures:
-            lines.append("Images: " + ",".join("http://pics.example/" + item
-                                               for item in items[entry * 5:entry * 5 + 5]))
-        lines.append("Title: Entry %d" % (entry + 1))
-        lines.append("")
-        lines.append("Five pictures. **PIX**" if with_pictures else "No pictures.")
-    lines.append("ENDOFILE" + "-" * 60)
-    with open(os.path.join(folder, "diary.txt"), "wb") as out:
-        out.write(("\r\n".join(lines) + "\r\n").encode("ascii"))
-    answers = ["diary.txt", "incoming", "n", "feeds", "pictures", "", "/photos/", "80",
-               "n", "n", "n", "n", "n", "y", ""]
-    with open(os.path.join(folder, "answers.txt"), "w") as out:
-        out.write("\n".join(answers) + "\n")
-    return len(items)
+pictures, repetitions, linux, windows, work, bench = sys.argv[1:7]
+sys.path.insert(0, bench)
+from whole_runs import load, make_run, median, run_program, take_turns
 
 
 def wineserver_pid():
@@ -103,64 +75,55 @@ def server_cpu():
     return (int(fields[11]) + int(fields[12])) / ticks
 
 
-def run(folder, argv):
-    for name in ("pictures", "feeds"):
-        shutil.rmtree(os.path.join(folder, name), ignore_errors=True)
-        os.makedirs(os.path.join(folder, name))
-    with open(os.path.join(folder, "answers.txt"), "rb") as answers, \
-            open(os.devnull, "wb") as sink:
-        before = server_cpu()
-        start = time.perf_counter()
-        child = subprocess.Popen(argv, cwd=folder, stdin=answers, stdout=sink)
-        _, status, usage = os.wait4(child.pid, 0)
-        wall = time.perf_counter() - start
-        cpu = usage.ru_utime + usage.ru_stime + server_cpu() - before
-    if status != 0:
-        sys.exit("%s in %s failed with status %d" % (argv[-1], folder, status))
-    return wall, cpu
+folders = {"full": os.path.join(work, "full"), "empty": os.path.join(work, "empty")}
+count = make_run(folders["full"], pictures)
+make_run(folders["empty"], pictures, with_pictures=False)
+def timed(folder, argv, wine):
+    """One run; under wine, the server's processor time during it is added in and kept."""
+    before = server_cpu() if wine else 0.0
+    run = run_program(folder, argv)
+    run.server = (server_cpu() - before) if wine else 0.0
+    run.cpu += run.server
+    return run
 
 
-count = make_run(os.path.join(work, "full"), True)
-make_run(os.path.join(work, "empty"), False)
-runs = {}
-for system, argv in (("linux", [linux]), ("wine", ["wine", windows])):
-    for kind in ("full", "empty"):
-        runs[system, kind] = (os.path.join(work, kind), argv)
-
-for folder, argv in runs.values():
-    run(folder, argv)  # warms the file cache and wine's libraries
+kinds = {(system, kind): (lambda folder=folder, argv=argv, wine=system == "wine":
+                          timed(folder, argv, wine))
+         for system, argv in (("linux", [linux]), ("wine", ["wine", windows]))
+         for kind, folder in folders.items()}
+load_before = load()
+samples = take_turns(kinds, int(repetitions))
+load_after = load()
 thumbs = {}
 for system in ("linux", "wine"):
-    folder, argv = runs[system, "full"]
-    run(folder, argv)
-    thumbs[system] = sum(1 for _, _, files in os.walk(os.path.join(folder, "pictures"))
+    kinds[system, "full"]()
+    thumbs[system] = sum(1 for _, _, files in os.walk(os.path.join(folders["full"], "pictures"))
                          for f in files if f.startswith("t-"))
 
-load = open("/proc/loadavg").read().split()[:3]
-samples = {key: [] for key in runs}
-for _ in range(repetitions):
-    for key, (folder, argv) in runs.items():
-        samples[key].append(run(folder, argv))
-load_after = open("/proc/loadavg").read().split()[:3]
-
-median = {key: [statistics.median(s[i] for s in samples[key]) for i in (0, 1)] for key in runs}
+medians = {key: {field: median(runs, field) for field in ("wall", "cpu", "server")}
+           for key, runs in samples.items()}
 print("small set: %d pictures named by a dump of %d entries, size 80; thumbnails written: "
-      "Linux %d, wine %d; %d runs of each kind in turns, medians" % (
-          count, count // 5, thumbs["linux"], thumbs["wine"], repetitions))
-print("load average before %s, after %s%s" % (" ".join(load), " ".join(load_after),
+      "Linux %d, wine %d; JOTFEED_THREADS %s; %s runs of each kind in turns, medians" % (
+          count, (count + 4) // 5, thumbs["linux"], thumbs["wine"],
+          os.environ.get("JOTFEED_THREADS", "unset (the cores)"), repetitions))
+print("load average before %s, after %s%s" % (load_before, load_after,
                                              "" if server else "; wineserver not found"))
+alone = {}
 for system in ("linux", "wine"):
-    full, empty = median[system, "full"], median[system, "empty"]
+    full, empty = medians[system, "full"], medians[system, "empty"]
+    alone[system] = {field: full[field] - empty[field] for field in full}
     print("  %-5s  with pictures wall %7.1f ms cpu %7.1f ms; without wall %6.1f ms cpu %6.1f ms;"
           " pictures alone wall %7.1f ms cpu %7.1f ms" % (
-              system, full[0] * 1e3, full[1] * 1e3, empty[0] * 1e3, empty[1] * 1e3,
-              (full[0] - empty[0]) * 1e3, (full[1] - empty[1]) * 1e3))
-ratio = [(median["wine", "full"][i] - median["wine", "empty"][i])
-         / (median["linux", "full"][i] - median["linux", "empty"][i]) for i in (0, 1)]
+              system, full["wall"] * 1e3, full["cpu"] * 1e3, empty["wall"] * 1e3,
+              empty["cpu"] * 1e3, alone[system]["wall"] * 1e3, alone[system]["cpu"] * 1e3))
+print("  wine's pictures alone: program %.1f ms cpu, wineserver %.1f ms cpu" % (
+    (alone["wine"]["cpu"] - alone["wine"]["server"]) * 1e3, alone["wine"]["server"] * 1e3))
+wall = alone["wine"]["wall"] / alone["linux"]["wall"]
 print("wine / Linux, start-up excluded: wall %.2fx (target 1.30x: %s), cpu %.2fx" % (
-    ratio[0], "met" if ratio[0] <= 1.3 else "MISSED", ratio[1]))
+    wall, "met" if wall <= 1.3 else "MISSED", alone["wine"]["cpu"] / alone["linux"]["cpu"]))
 print("whole runs, start-up included: wall %.2fx" % (
-    median["wine", "full"][0] / median["linux", "full"][0]))
+    medians["wine", "full"]["wall"] / medians["linux", "full"]["wall"]))
 PYTHON
 "$repo/scripts/with-wineserver" "$repo/build/windows/wine" \
-  "$python" "$work/speed.py" "$pictures" "$repetitions" "$linux" "$windows" "$work" < /dev/null
+  "$python" "$work/speed.py" "$pictures" "$repetitions" "$linux" "$windows" "$work" \
+  "$repo/bench" < /dev/null
