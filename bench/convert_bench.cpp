@@ -7,9 +7,6 @@
 // codes differ in every occurrence (the count of distinct codes grows with the body). The
 // removal loops treat one distinct code per pass over the body, so on "Distinct" bodies their
 // time grows with size times the number of distinct codes.
-//
-// The allocator is set up as the program sets it up for a run, so that large bodies are not
-// mapped afresh by the system at every step.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -17,11 +14,11 @@
 #include <benchmark/benchmark.h>
 
 #include "base/run_settings.h"
+#include "body_bench.h"
 #include "convert/audience_rules.h"
 #include "convert/entry_conversion.h"
 #include "convert/markup_codes.h"
 #include "convert/text_cleaning.h"
-#include "platform/memory.h"
 
 namespace jotfeed {
 namespace {
@@ -52,13 +49,8 @@ std::string makeSegment(std::size_t key) {
   return segment;
 }
 
-std::string makeBody(std::size_t size, bool distinct) {
-  std::string body;
-  for (std::size_t n = 0; body.size() < size; ++n) {
-    body += makeSegment(distinct ? n : n % 8);
-  }
-  body.resize(size);
-  return body;
+std::string makeCodedBody(std::size_t size, bool distinct) {
+  return makeBody(size, [&](std::size_t n) { return makeSegment(distinct ? n : n % 8); });
 }
 
 RunSettings includeEverything() {
@@ -81,14 +73,13 @@ void convertBodies(benchmark::State& state, bool distinct) {
   DiaryEntry entry;
   entry.date = "2008/04/25 14:05";
   entry.title = "<b>River</b> & <i>light</i>";
-  entry.body = makeBody(static_cast<std::size_t>(state.range(0)), distinct);
+  entry.body = makeCodedBody(static_cast<std::size_t>(state.range(0)), distinct);
   RunSettings settings = includeEverything();
   settings.imagePrefix = "/photos/";
   for (auto _ : state) {
     benchmark::DoNotOptimize(convertEntry(entry, settings));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(entry.body.size()));
+  reportBytes(state, entry.body.size());
 }
 
 void BM_ConvertEntry(benchmark::State& state, bool distinct) {
@@ -98,12 +89,11 @@ void BM_ConvertEntry(benchmark::State& state, bool distinct) {
 // Single steps, to show which one carries the time.
 template <typename Step>
 void runStep(benchmark::State& state, bool distinct, Step step) {
-  const std::string body = makeBody(static_cast<std::size_t>(state.range(0)), distinct);
+  const std::string body = makeCodedBody(static_cast<std::size_t>(state.range(0)), distinct);
   for (auto _ : state) {
     benchmark::DoNotOptimize(step(body));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(body.size()));
+  reportBytes(state, body.size());
 }
 
 void BM_AudienceRules(benchmark::State& state, bool distinct) {
@@ -132,8 +122,7 @@ void BM_StripTagsManyTags(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(stripTags(title));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(title.size()));
+  reportBytes(state, title.size());
 }
 
 void bodySizes(benchmark::internal::Benchmark* benchmark) {
@@ -156,14 +145,3 @@ BENCHMARK(BM_StripTagsManyTags)->Apply(bodySizes);
 
 }  // namespace
 }  // namespace jotfeed
-
-int main(int argc, char** argv) {
-  jotfeed::tuneAllocatorForRun();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

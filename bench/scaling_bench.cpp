@@ -9,35 +9,20 @@
 #include <benchmark/benchmark.h>
 
 #include "base/run_settings.h"
+#include "body_bench.h"
 #include "convert/audience_rules.h"
 #include "convert/markup_codes.h"
-#include "platform/memory.h"
 
 namespace jotfeed {
 namespace {
 
 constexpr std::string_view kWords = "went down to the river ";
 
-// Segments of the same shape, each with its own number, up to `size` bytes.
-template <typename Segment>
-std::string makeBody(std::size_t size, Segment segment) {
-  std::string body;
-  for (std::size_t n = 1; body.size() < size; ++n) {
-    body += segment(n);
-  }
-  body.resize(size);
-  return body;
-}
-
-void reportBytes(benchmark::State& state, std::size_t size) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(size));
-}
-
 void BM_DistinctArgumentCodes(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
-  const std::string body = makeBody(
-      size, [](std::size_t n) { return "**BG#" + std::to_string(n) + "**" + std::string(kWords); });
+  const std::string body = makeBody(size, [](std::size_t n) {
+    return "**BG#" + std::to_string(n + 1) + "**" + std::string(kWords);
+  });
   const EntryPictures none{{}, "2008/04"};
   for (auto _ : state) {
     benchmark::DoNotOptimize(expandMarkupCodes(body, none, "/photos/"));
@@ -48,7 +33,7 @@ void BM_DistinctArgumentCodes(benchmark::State& state) {
 void BM_DistinctUserDirectives(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(0));
   const std::string body = makeBody(size, [](std::size_t n) {
-    return "**USERfriends" + std::to_string(n) + " only END**" + std::string(kWords);
+    return "**USERfriends" + std::to_string(n + 1) + " only END**" + std::string(kWords);
   });
   AudienceSwitches switches;
   switches.includeUserDirectives = true;
@@ -63,7 +48,8 @@ void BM_DistinctUserDirectives(benchmark::State& state) {
 void numberedCodes(benchmark::State& state, std::string_view prefix, bool shared) {
   const auto size = static_cast<std::size_t>(state.range(0));
   EntryPictures pictures{{}, "2008/04"};
-  const std::string body = makeBody(size, [&](std::size_t n) {
+  const std::string body = makeBody(size, [&](std::size_t index) {
+    const std::size_t n = index + 1;
     pictures.exportedNames.push_back("river-" + std::to_string(n) + ".jpg");
     const std::string code = "**PIX" + std::to_string(n);
     return shared ? code + "**PIX" + std::to_string(n + 1) + "LINK** " + std::string(kWords)
@@ -94,14 +80,3 @@ BENCHMARK(BM_NumberedCodesStarInPrefix)->Apply(oneAndFourTimes);
 
 }  // namespace
 }  // namespace jotfeed
-
-int main(int argc, char** argv) {
-  jotfeed::tuneAllocatorForRun();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-    return 1;
-  }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
