@@ -124,13 +124,4 @@ ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& 
   return run;
 }
 
-std::string answerLines(const std::vector<std::string>& answers) {
-  std::string lines;
-  for (const std::string& answer : answers) {
-    lines += answer;
-    lines += '\n';
-  }
-  return lines;
-}
-
 }  // namespace jotfeed
