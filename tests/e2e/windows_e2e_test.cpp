@@ -1,6 +1,6 @@
 // Whole runs of the Windows program on what only Windows has: answers typed with backslashes
 // and slashes, folders named beyond ASCII, pictures named in another case, and pictures
-// hidden by their attributes.
+// hidden by their hidden or system attribute.
 #include <windows.h>
 
 #include <string>
@@ -36,8 +36,11 @@ TEST(WindowsRun, FindsFoldersAndPicturesAsWindowsNamesThem) {
   makeFolderUnlessThere("out");
   writeTestJpeg("Bilder-" + kJose + "\\SUMMER.JPG", 64, 48, {200, 40, 40});
   writeTestJpeg("Bilder-" + kJose + "\\hidden.jpg", 64, 48, {40, 200, 40});
+  writeTestJpeg("Bilder-" + kJose + "\\system.jpg", 64, 48, {40, 40, 200});
   ASSERT_TRUE(SetFileAttributesW((L"Bilder-Jos\u00e9\\hidden.jpg"), FILE_ATTRIBUTE_HIDDEN));
-  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "Summer", {"summer.jpg", "hidden.jpg"}}}));
+  ASSERT_TRUE(SetFileAttributesW((L"Bilder-Jos\u00e9\\system.jpg"), FILE_ATTRIBUTE_SYSTEM));
+  writeFile("diary.txt",
+            dumpOf({{"2008/04/25 14:05", "Summer", {"summer.jpg", "hidden.jpg", "system.jpg"}}}));
 
   // The picture folder is typed with a "/", which stays; the backslash is added after it.
   // The output folders are typed with a backslash at the end, which goes before the test.
@@ -47,11 +50,15 @@ TEST(WindowsRun, FindsFoldersAndPicturesAsWindowsNamesThem) {
   ASSERT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(answerShown(run.output, "Location of incoming image directory --> "),
             "OK: Bilder-" + kJose + "/\\");
-  EXPECT_NE(run.output.find("Images found: 1\r\nMissing images: 1\r\n"), std::string::npos)
+  EXPECT_NE(run.output.find("Images found: 1\r\nMissing images: 2\r\n"), std::string::npos)
       << run.output;
-  EXPECT_EQ(readFile("failedimages.txt"),
-            "Summer 2008/04/25 14:05 [1]\r\nBilder-" + kJose + "/\\hidden.jpg\r\n\r\n\r\n");
-  EXPECT_NE(run.output.find("Error (404) on: Bilder-" + kJose + "/\\hidden.jpg\r\n"),
+  const std::string pictures = "Bilder-" + kJose + "/\\";
+  EXPECT_EQ(readFile("failedimages.txt"), "Summer 2008/04/25 14:05 [1]\r\n" + pictures +
+                                              "hidden.jpg\r\n\r\n"
+                                              "Summer 2008/04/25 14:05 [1]\r\n" +
+                                              pictures + "system.jpg\r\n\r\n\r\n");
+  EXPECT_NE(run.output.find("Error (404) on: " + pictures +
+                            "hidden.jpg\r\nError (404) on: " + pictures + "system.jpg\r\n"),
             std::string::npos)
       << run.output;
 
