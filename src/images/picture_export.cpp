@@ -171,18 +171,33 @@ PictureExport::PictureExport(Console& console, ImageLibrary& images, int threads
     : folders_([this](std::uint64_t ticket) { thumbnails_.finishUpTo(ticket); }),
       thumbnails_(console, images, threads) {}
 
-// A picture file that is a thumbnail still in the making (the incoming folder may be one of
-// the entry folders, or lead into one) is read only once it is done, as it would be when each
-// thumbnail is made before the next picture.
-void PictureExport::waitIfPending(const std::string& path) {
-  if (!thumbnails_.hasPending()) {
-    return;
-  }
-  if (const std::optional<FileIdentity> identity = fileIdentity(path)) {
-    while (const std::uint64_t ticket = thumbnails_.pendingTicketOf(*identity)) {
-      thumbnails_.finishUpTo(ticket);
+// Opens the picture unless its name could reach outside the incoming folder or it is no plain
+// file. A picture file that is a thumbnail still in the making (the incoming folder may be one
+// of the entry folders, or lead into one) is read only once it is done, as it would be when
+// each thumbnail is made before the next picture: it is closed, the thumbnail finished, and
+// the picture looked up again.
+std::optional<InputFile> PictureExport::openPicture(const std::string& fileName,
+                                                    const std::string& source) {
+  const auto open = [&]() -> std::optional<InputFile> {
+    if (isUnsafePictureName(fileName) || !isPlainFile(source)) {
+      return std::nullopt;
     }
+    return InputFile::openIfReadable(source);
+  };
+  std::optional<InputFile> input = open();
+  if (!input || !thumbnails_.hasPending()) {
+    return input;
   }
+  const std::optional<FileIdentity> identity = input->identity();
+  std::uint64_t ticket = identity ? thumbnails_.pendingTicketOf(*identity) : 0;
+  if (ticket == 0) {
+    return input;
+  }
+  input.reset();
+  for (; ticket != 0; ticket = thumbnails_.pendingTicketOf(*identity)) {
+    thumbnails_.finishUpTo(ticket);
+  }
+  return open();
 }
 
 std::string PictureExport::makePictureBaseName(std::string_view title, std::string_view date,
@@ -226,11 +241,8 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
     }
     const std::string fileName = textPiece(item, "/", 4);
     const std::string source = settings.incomingImageDir + fileName;
-    waitIfPending(source);
     // A picture that cannot be read is as good as missing: the run goes on without it.
-    std::optional<InputFile> input = isUnsafePictureName(fileName) || !isPlainFile(source)
-                                         ? std::nullopt
-                                         : InputFile::openIfReadable(source);
+    std::optional<InputFile> input = openPicture(fileName, source);
     if (!input) {
       console().printLine("Error (404) on: " + source);
       pictures.exportedNames.push_back("404");

@@ -2,6 +2,7 @@
 // thumbnail beside each copy.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "images/thumbnail_queue.h"
 #include "intake/diary_entry.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace jotfeed {
 
@@ -46,7 +48,7 @@ class PictureExport {
   void finish() { thumbnails_.finishAll(); }
 
  private:
-  void waitIfPending(const std::string& path);
+  std::optional<InputFile> openPicture(const std::string& fileName, const std::string& source);
 
   PictureFolders folders_;
   ThumbnailQueue thumbnails_;  // after folders_: its workers end before the names go

@@ -76,10 +76,14 @@ class InputFile {
   std::size_t read(char* buffer, std::size_t capacity);
   // The file's size when it was opened, as the file system tells it.
   std::uint64_t size() const { return size_; }
+  // The identity of the file opened, as fileIdentity gives it for the path it was opened by;
+  // nullopt when the system cannot tell it.
+  std::optional<FileIdentity> identity() const;
 
  private:
   InputFile() = default;
 
+  std::string path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
 };

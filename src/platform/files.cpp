@@ -14,12 +14,13 @@ InputFile::InputFile(const std::string& path) {
   if (!file) {
     throw RunFailure("cannot open " + path);
   }
+  path_ = std::move(file->path_);
   fd_ = std::exchange(file->fd_, -1);
   size_ = file->size_;
 }
 
 InputFile::InputFile(InputFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
 
 InputFile::~InputFile() {
   if (fd_ >= 0) {

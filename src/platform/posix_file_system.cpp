@@ -186,7 +186,16 @@ std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
     return std::nullopt;
   }
   file.size_ = static_cast<std::uint64_t>(info.st_size);
+  file.path_ = path;
   return file;
+}
+
+std::optional<FileIdentity> InputFile::identity() const {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.st_dev, info.st_ino};
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {

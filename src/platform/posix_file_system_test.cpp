@@ -129,6 +129,9 @@ TEST_F(FileSystemTest, IdentityFollowsLinks) {
   EXPECT_FALSE(fileIdentity("dangling").has_value());
   EXPECT_FALSE(fileIdentity("").has_value());
   EXPECT_FALSE(fileIdentity(kWithNul).has_value());
+  // An open file tells the identity of the file it was opened as, through a link too.
+  EXPECT_EQ(InputFile("link").identity(), fileIdentity("file.txt"));
+  EXPECT_EQ(InputFile(".hidden").identity(), fileIdentity(".hidden"));
 }
 
 TEST(MakeFolderUnlessThere, UsesAFolderAlreadyThereAndFailsOnAnythingElse) {

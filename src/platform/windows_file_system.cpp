@@ -249,6 +249,16 @@ std::optional<FileIdentity> identityOf(HANDLE file, const std::string& path) {
   return FileIdentity{*volume, *index};
 }
 
+// The identity of the open file `file`, reached through a link: it may lie on any volume.
+std::optional<FileIdentity> identityThroughLink(HANDLE file) {
+  const std::optional<std::uint64_t> index = fileIndexOf(file);
+  const std::optional<std::uint64_t> volume = index ? volumeOf(file) : std::nullopt;
+  if (!volume) {
+    return std::nullopt;
+  }
+  return FileIdentity{*volume, *index};
+}
+
 HANDLE openToAsk(const std::string& path, DWORD flags) {
   return CreateFileW(toWide(path).c_str(), 0,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
@@ -275,11 +285,7 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
       return std::nullopt;
     }
-    const std::optional<std::uint64_t> index = fileIndexOf(file);
-    const std::optional<std::uint64_t> volume = index ? volumeOf(file) : std::nullopt;
-    if (volume) {
-      identity = FileIdentity{*volume, *index};
-    }
+    identity = identityThroughLink(file);
   }
   CloseHandle(file);
   return identity;
@@ -315,7 +321,16 @@ std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
     return std::nullopt;
   }
   file.size_ = static_cast<std::uint64_t>(info.st_size);
+  file.path_ = path;
   return file;
+}
+
+std::optional<FileIdentity> InputFile::identity() const {
+  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  if ((attributesOf(path_) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return identityOf(file, path_);
+  }
+  return identityThroughLink(file);
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {

@@ -199,7 +199,8 @@ TEST(WindowsFileSystem, NewFilesAndFoldersNeverReplaceAnything) {
 }
 
 // Two paths name the same file when they lead to the same file of the same volume, however
-// they are spelt; a file this run made is found again under its name.
+// they are spelt; a file this run made is found again under its name, and a file opened tells
+// the identity of what it was opened as.
 TEST(WindowsFileSystem, TellsFilesApartWhateverThePathsSpelling) {
   TempDir dir;
   makeDirs("pics/sub");
@@ -218,6 +219,8 @@ TEST(WindowsFileSystem, TellsFilesApartWhateverThePathsSpelling) {
   EXPECT_EQ(fileIdentity("top.jpg"), fileIdentity(dir.path() + "\\top.jpg"));
   EXPECT_NE(fileIdentity("top.jpg"), a);
   EXPECT_NE(fileIdentity("pics\\sub\\a.jpg"), a);
+  EXPECT_EQ(InputFile("PICS/A.JPG").identity(), a);
+  EXPECT_EQ(InputFile("top.jpg").identity(), fileIdentity("top.jpg"));
   EXPECT_EQ(fileIdentity("pics/sub/new.jpg"), made->identity());
   EXPECT_NE(fileIdentity("pics\\sub\\a.jpg"), made->identity());
   for (const char* nothing : {"pics\\missing.jpg", "missing\\a.jpg", ""}) {
