@@ -78,7 +78,8 @@ std::vector<std::string> treeFaults(const TreeSnapshot& before, const TreeSnapsh
       faults.push_back("changed: " + path);
     }
   }
-  for (const auto& [path, item] : after) {
+  for (const auto& entry : after) {
+    const std::string& path = entry.first;
     if (before.count(path) != 0 || isRewritable(path)) {
       continue;
     }
