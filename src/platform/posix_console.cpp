@@ -4,13 +4,13 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
 #include <string_view>
 
 #include "base/run_errors.h"
+#include "platform/console_text.h"
 
 namespace jotfeed {
 
@@ -107,11 +107,8 @@ void writeAll(std::string_view bytes) {
   }
 }
 
-// Input bytes read ahead of the caller; filled by read() on standard input.
-std::string pendingInput;
-
-// One read of standard input into pendingInput; false at its end or on an error.
-bool readMoreInput() {
+// One read of standard input, appended to `pending`; false at its end or on an error.
+bool readMoreInput(std::string& pending) {
   char buffer[4096];
   for (;;) {
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
@@ -121,82 +118,14 @@ bool readMoreInput() {
     if (got <= 0) {
       return false;
     }
-    pendingInput.append(buffer, static_cast<std::size_t>(got));
+    pending.append(buffer, static_cast<std::size_t>(got));
     return true;
   }
 }
 
-// The next line of input without its LF and a CR right before it. A last line without LF is
-// still a line; no line at all is a console failure.
-std::string readInputLine() {
-  std::size_t searched = 0;
-  for (;;) {
-    const std::size_t end = pendingInput.find('\n', searched);
-    if (end != std::string::npos) {
-      std::string line = pendingInput.substr(0, end);
-      pendingInput.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-      }
-      return line;
-    }
-    searched = pendingInput.size();
-    if (!readMoreInput()) {
-      if (pendingInput.empty()) {
-        throw RunFailure("console input ended");
-      }
-      std::string line = std::move(pendingInput);
-      pendingInput.clear();
-      if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-      }
-      return line;
-    }
-  }
-}
-
-// The length of the first key in `typed`: an escape sequence (ESC "[" up to its final byte,
-// ESC "O" and one byte, ESC and one byte), a character of several bytes (a lead byte and its
-// continuation bytes), or one byte. A sequence cut short ends where the bytes end.
-std::size_t firstKeyLength(std::string_view typed) {
-  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(typed[at]); };
-  constexpr unsigned char kEscape = 0x1b;
-  if (typed.size() < 2) {
-    return typed.size();
-  }
-  const unsigned char first = byteAt(0);
-  if (first == kEscape) {
-    if (typed[1] == '[') {
-      std::size_t end = 2;
-      while (end < typed.size() && (byteAt(end) < 0x40 || byteAt(end) > 0x7e)) {
-        ++end;
-      }
-      return std::min(end + 1, typed.size());
-    }
-    return std::min<std::size_t>(typed[1] == 'O' ? 3 : 2, typed.size());
-  }
-  if (first >= 0xc0 && first <= 0xf7) {
-    const std::size_t most = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : 2;
-    std::size_t end = 1;
-    while (end < most && end < typed.size() && (byteAt(end) & 0xc0) == 0x80) {
-      ++end;
-    }
-    return end;
-  }
-  return 1;
-}
-
-// Takes the first key from the input read ahead.
-std::string takePendingKey() {
-  const std::size_t length = firstKeyLength(pendingInput);
-  std::string key = pendingInput.substr(0, length);
-  pendingInput.erase(0, length);
-  return key;
-}
-
 // Key presses on a terminal: non-canonical, no echo, Enter arriving as CR. Everything that one
 // read brings is kept, so that keys typed ahead answer the next questions.
-void readTerminalKeys() {
+void readTerminalKeys(ConsoleInput& input) {
   {
     const StopSignalsHeld held;
     struct termios current;
@@ -215,7 +144,7 @@ void readTerminalKeys() {
       throw RunFailure("cannot set the terminal to key mode");
     }
   }
-  const bool got = readMoreInput();
+  const bool got = input.readMore();
   {
     const StopSignalsHeld held;
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
@@ -226,26 +155,12 @@ void readTerminalKeys() {
   }
 }
 
-// What the terminal shows for `text`: every control byte (below 32, and 127) as "?", so that
-// no text from a dump or an answer can move the cursor, clear the screen or send the terminal
-// a command.
-std::string withControlBytesShown(std::string_view text) {
-  std::string shown(text);
-  for (char& byte : shown) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value < 32 || value == 127) {
-      byte = '?';
-    }
-  }
-  return shown;
-}
-
 }  // namespace
 
 // Standard streams carry bytes unchanged on POSIX.
 void prepareStandardStreams() {}
 
-PosixConsole::PosixConsole() : toTerminal_(isatty(STDOUT_FILENO) != 0) {
+PosixConsole::PosixConsole() : toTerminal_(isatty(STDOUT_FILENO) != 0), input_(readMoreInput) {
   // A closed reader must show as a failed write, not end the process.
   signal(SIGPIPE, SIG_IGN);
   struct sigaction action = {};
@@ -282,17 +197,18 @@ void PosixConsole::printPrompt(std::string_view text) {
   writeAll(toTerminal_ ? withControlBytesShown(text) : std::string(text));
 }
 
-std::string PosixConsole::readAnswer() { return readInputLine(); }
+std::string PosixConsole::readAnswer() {
+  return input_.readLine();
+}
 
 std::string PosixConsole::waitForKey() {
   if (isatty(STDIN_FILENO)) {
-    if (pendingInput.empty()) {
-      readTerminalKeys();
+    if (!input_.hasPending()) {
+      readTerminalKeys(input_);
     }
-    return takePendingKey();
+    return input_.takeKey();
   }
-  const std::string line = readInputLine();
-  return line.empty() ? std::string("\r") : line.substr(0, 1);
+  return input_.readLineKey();
 }
 
 }  // namespace jotfeed

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/console.h"
+#include "platform/console_text.h"
 
 namespace jotfeed {
 
@@ -21,6 +22,7 @@ class PosixConsole : public Console {
 
  private:
   bool toTerminal_;  // standard output is a terminal: control bytes are shown as "?"
+  ConsoleInput input_;
 };
 
 }  // namespace jotfeed

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/run_errors.h"
+#include "platform/console_text.h"
 #include "platform/windows_text.h"
 
 namespace jotfeed {
@@ -64,13 +65,12 @@ void writeAll(std::string_view bytes) {
   }
 }
 
-// Input bytes read ahead of the caller, as UTF-8 when they come from the console.
-std::string pendingInput;
 // A high surrogate that ended the last console read, waiting for its partner.
 std::wstring pendingSurrogate;
 
-// One read of standard input into pendingInput; false at its end or on an error.
-bool readMoreInput() {
+// One read of standard input, appended to `pending` (as UTF-8 when it comes from the
+// console); false at its end or on an error.
+bool readMoreInput(std::string& pending) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (found.inputIsConsole) {
     wchar_t buffer[1024];
@@ -88,7 +88,7 @@ bool readMoreInput() {
       pendingSurrogate = text.back();
       text.pop_back();
     }
-    pendingInput += toUtf8(text);
+    pending += toUtf8(text);
     return true;
   }
   char buffer[4096];
@@ -96,38 +96,8 @@ bool readMoreInput() {
   if (!ReadFile(input, buffer, sizeof buffer, &got, nullptr) || got == 0) {
     return false;
   }
-  pendingInput.append(buffer, got);
+  pending.append(buffer, got);
   return true;
-}
-
-std::string withoutCarriageReturn(std::string line) {
-  if (!line.empty() && line.back() == '\r') {
-    line.pop_back();
-  }
-  return line;
-}
-
-// The next line of input without its LF and a CR right before it. A last line without LF is
-// still a line; no line at all is a console failure.
-std::string readInputLine() {
-  std::size_t searched = 0;
-  for (;;) {
-    const std::size_t end = pendingInput.find('\n', searched);
-    if (end != std::string::npos) {
-      std::string line = pendingInput.substr(0, end);
-      pendingInput.erase(0, end + 1);
-      return withoutCarriageReturn(std::move(line));
-    }
-    searched = pendingInput.size();
-    if (!readMoreInput()) {
-      if (pendingInput.empty()) {
-        throw RunFailure("console input ended");
-      }
-      std::string line = std::move(pendingInput);
-      pendingInput.clear();
-      return withoutCarriageReturn(std::move(line));
-    }
-  }
 }
 
 // Keys that change other keys but send nothing of their own.
@@ -149,14 +119,18 @@ bool isModifierKey(WORD key) {
 }
 
 // The next key pressed, as UTF-8; Enter arrives as CR. A key that types no character (an
-// arrow, a function key) is returned as an escape byte, which answers no question.
-std::string readKeyEvent() {
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+// arrow, a function key) is returned as an escape sequence naming its virtual key code, which
+// answers no question. The console reads one event at a time, so that every key typed ahead
+// stays in its queue for the next question, also for a text question and its line editing;
+// only a key held down may come as one event for several presses: the repeats are kept in
+// `input` for the next questions, one each.
+std::string readKeyEvent(ConsoleInput& input) {
+  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
   std::wstring typed;
   for (;;) {
     INPUT_RECORD record;
     DWORD got = 0;
-    if (!ReadConsoleInputW(input, &record, 1, &got)) {
+    if (!ReadConsoleInputW(handle, &record, 1, &got)) {
       throw RunFailure("console input ended");
     }
     if (got == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) {
@@ -164,26 +138,33 @@ std::string readKeyEvent() {
     }
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     const wchar_t character = key.uChar.UnicodeChar;
+    std::string pressed;
     if (character == 0) {
       if (isModifierKey(key.wVirtualKeyCode)) {
         continue;
       }
-      return "\x1b";
+      pressed = "\x1b[" + std::to_string(key.wVirtualKeyCode) + "~";
+    } else {
+      typed += character;
+      if (IS_HIGH_SURROGATE(character)) {
+        continue;
+      }
+      pressed = toUtf8(typed);
     }
-    typed += character;
-    if (!IS_HIGH_SURROGATE(character)) {
-      return toUtf8(typed);
+    for (WORD repeat = 1; repeat < key.wRepeatCount; ++repeat) {
+      input.append(pressed);
     }
+    return pressed;
   }
 }
 
 // One key press on the console: no line mode and no echo for exactly that key, Ctrl+C still
 // handled by the system.
-std::string readConsoleKey() {
+std::string readConsoleKey(ConsoleInput& input) {
   setInputMode((found.inputMode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)) |
                ENABLE_PROCESSED_INPUT);
   try {
-    std::string key = readKeyEvent();
+    std::string key = readKeyEvent(input);
     setInputMode(lineMode());
     return key;
   } catch (...) {
@@ -200,8 +181,9 @@ void prepareStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-WindowsConsole::WindowsConsole() {
+WindowsConsole::WindowsConsole() : input_(readMoreInput) {
   DWORD mode = 0;
+  toConsole_ = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
   found.inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
   found.inputMode = mode;
   // Names beyond ASCII travel as UTF-8 bytes; the console window shows them as such.
@@ -225,25 +207,27 @@ WindowsConsole::~WindowsConsole() {
 }
 
 void WindowsConsole::printLine(std::string_view text) {
-  std::string line(text);
+  std::string line = toConsole_ ? withControlBytesShown(text) : std::string(text);
   line += "\r\n";
   writeAll(line);
 }
 
 void WindowsConsole::printPrompt(std::string_view text) {
-  writeAll(text);
+  writeAll(toConsole_ ? withControlBytesShown(text) : std::string(text));
 }
 
 std::string WindowsConsole::readAnswer() {
-  return readInputLine();
+  return input_.readLine();
 }
 
 std::string WindowsConsole::waitForKey() {
-  if (found.inputIsConsole && pendingInput.empty()) {
-    return readConsoleKey();
+  if (!found.inputIsConsole) {
+    return input_.readLineKey();
   }
-  const std::string line = readInputLine();
-  return line.empty() ? std::string("\r") : line.substr(0, 1);
+  if (input_.hasPending()) {
+    return input_.takeKey();
+  }
+  return readConsoleKey(input_);
 }
 
 }  // namespace jotfeed

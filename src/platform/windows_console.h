@@ -1,9 +1,11 @@
 // The console on standard input and output of a Windows program. On a console window, answers
 // are typed in the console's line mode and keys are read one at a time without echo; both
-// arrive as UTF-8. Piped, every answer and every key is one line of input, taken as it is.
+// arrive as UTF-8, and control bytes in the printed texts show as "?". Piped, every answer and
+// every key is one line of input, taken as it is.
 #pragma once
 
 #include "platform/console.h"
+#include "platform/console_text.h"
 
 namespace jotfeed {
 
@@ -18,6 +20,10 @@ class WindowsConsole : public Console {
   void printPrompt(std::string_view text) override;
   std::string readAnswer() override;
   std::string waitForKey() override;
+
+ private:
+  bool toConsole_ = false;  // standard output is a console: control bytes are shown as "?"
+  ConsoleInput input_;
 };
 
 }  // namespace jotfeed

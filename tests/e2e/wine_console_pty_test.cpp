@@ -145,6 +145,49 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
   EXPECT_TRUE(std::filesystem::exists("out/2008/04/t-one-1.jpg"));
 }
 
+// Keys typed before their questions are asked answer them in turn, one each, and a text
+// answer typed right after a key loses nothing. A title that would set the window title and
+// ring the bell reaches the console with those bytes shown as "?".
+TEST_F(WineConsole, KeysTypedAheadAnswerInTurnAndControlBytesShowAsQuestionMarks) {
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "T\x1b]0;owned\x07!", {"a.jpg"}}}));
+  PtySession console(runUnderWine);
+  ASSERT_TRUE(console.started());
+  const struct {
+    std::string prompt, keys;
+  } steps[] = {
+      {"diary dump -->", "diary.txt\r"},
+      {"image directory -->", "in\r"},
+      {"(y/n)", "nfeeds\r"},
+      {"image files -->", "out\r"},
+      {"HH:MM\"", "\r"},
+      {"(prefix) -->", "\r"},
+      {"dimension) -->", "80\r"},
+      {"BLIST1**?", "nNy\rnyx"},
+  };
+  for (const auto& step : steps) {
+    ASSERT_TRUE(answer(console, step.prompt, step.keys))
+        << "no \"" << step.prompt << "\" in: " << consoleText(console.output());
+  }
+  EXPECT_TRUE(console.waitForOutput("000101010000-*.xml\r")) << consoleText(console.output());
+  EXPECT_EQ(console.finish(), 0);
+
+  const std::string text = consoleText(console.output());
+  EXPECT_NE(text.find("OK: feeds\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Include **BLIST1**? No\r\n"
+                      "  Include **BLIST2**? No\r\n"
+                      "  Include **OKUONLY**? Yes\r\n"
+                      "  Include **ADULT/YOUTH**? No\r\n"
+                      "  Include other **USER** Directives? No\r\n"
+                      "\r\n"
+                      "  Strip all internal (OKU) links? Yes\r\n"
+                      "\r\n"
+                      "Ready? Press any key to start!\r\n"
+                      "Processing: T?]0;owned?! [2008/04/25 14:05]\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(std::filesystem::exists("feeds/000101010000-1.xml"));
+}
+
 // Ctrl+C ends the program where it stands: no error trap, nothing more asked.
 TEST_F(WineConsole, CtrlCEndsTheRunAtAQuestion) {
   for (const std::string prompt : {"image directory -->", "BLIST1**?"}) {

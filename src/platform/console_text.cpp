@@ -1,0 +1,96 @@
+#include "platform/console_text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/run_errors.h"
+
+namespace jotfeed {
+
+namespace {
+
+std::string withoutCarriageReturn(std::string line) {
+  if (!line.empty() && line.back() == '\r') {
+    line.pop_back();
+  }
+  return line;
+}
+
+std::size_t firstKeyLength(std::string_view typed) {
+  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(typed[at]); };
+  constexpr unsigned char kEscape = 0x1b;
+  if (typed.size() < 2) {
+    return typed.size();
+  }
+  const unsigned char first = byteAt(0);
+  if (first == kEscape) {
+    if (typed[1] == '[') {
+      std::size_t end = 2;
+      while (end < typed.size() && (byteAt(end) < 0x40 || byteAt(end) > 0x7e)) {
+        ++end;
+      }
+      return std::min(end + 1, typed.size());
+    }
+    return std::min<std::size_t>(typed[1] == 'O' ? 3 : 2, typed.size());
+  }
+  if (first >= 0xc0 && first <= 0xf7) {
+    const std::size_t most = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : 2;
+    std::size_t end = 1;
+    while (end < most && end < typed.size() && (byteAt(end) & 0xc0) == 0x80) {
+      ++end;
+    }
+    return end;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::string withControlBytesShown(std::string_view text) {
+  std::string shown(text);
+  for (char& byte : shown) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 32 || value == 127) {
+      byte = '?';
+    }
+  }
+  return shown;
+}
+
+std::string ConsoleInput::readLine() {
+  std::size_t searched = 0;
+  for (;;) {
+    const std::size_t end = pending_.find('\n', searched);
+    if (end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return withoutCarriageReturn(std::move(line));
+    }
+    searched = pending_.size();
+    if (!readMore_(pending_)) {
+      if (pending_.empty()) {
+        throw RunFailure("console input ended");
+      }
+      std::string line = std::move(pending_);
+      pending_.clear();
+      return withoutCarriageReturn(std::move(line));
+    }
+  }
+}
+
+std::string ConsoleInput::readLineKey() {
+  const std::string line = readLine();
+  return line.empty() ? std::string("\r") : line.substr(0, 1);
+}
+
+std::string ConsoleInput::takeKey() {
+  const std::size_t length = firstKeyLength(pending_);
+  std::string key = pending_.substr(0, length);
+  pending_.erase(0, length);
+  return key;
+}
+
+}  // namespace jotfeed

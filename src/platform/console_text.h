@@ -1,0 +1,50 @@
+// What both console layers do alike, whatever system they run on: the text a terminal or a
+// console window is shown, and how input read ahead of the questions splits into answers and
+// key presses. The system calls stay in posix_console.cpp and windows_console.cpp.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace jotfeed {
+
+// What a terminal or console window is shown for `text`: every control byte (below 32, and
+// 127) as "?", so that no text from a dump or an answer can move the cursor, clear the screen
+// or send the terminal a command.
+std::string withControlBytesShown(std::string_view text);
+
+// Input bytes read ahead of the questions. Answers are lines; keys are taken one by one from
+// what a key press brought, so that keys typed ahead answer the next questions, one each.
+class ConsoleInput {
+ public:
+  // `readMore` appends the next bytes of input to its argument; false at the end of the input
+  // or on an error.
+  explicit ConsoleInput(std::function<bool(std::string&)> readMore)
+      : readMore_(std::move(readMore)) {}
+
+  // The next line without its LF and a CR right before it. A last line without LF is still a
+  // line; throws RunFailure when no line is left.
+  std::string readLine();
+  // A key answered by a line, as when the input is piped: the line's first byte, or CR for an
+  // empty line.
+  std::string readLineKey();
+
+  // Reads more input into what is read ahead; false at the end of the input.
+  bool readMore() { return readMore_(pending_); }
+  // Keeps `bytes` as if they had been read, after what is read ahead already.
+  void append(std::string_view bytes) { pending_ += bytes; }
+  bool hasPending() const { return !pending_.empty(); }
+  // The first key of what is read ahead (nothing when nothing is): an escape sequence (ESC "[" up
+  // to its final byte, ESC "O" and one byte, ESC and one byte), a character of several bytes (a
+  // lead byte and its continuation bytes), or one byte. A sequence cut short ends where the bytes
+  // end.
+  std::string takeKey();
+
+ private:
+  std::function<bool(std::string&)> readMore_;
+  std::string pending_;
+};
+
+}  // namespace jotfeed

@@ -1,0 +1,104 @@
+#include "platform/console_text.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/run_errors.h"
+
+namespace jotfeed {
+namespace {
+
+TEST(ControlBytesShown, EveryControlByteAndOnlyThoseBecomeAQuestionMark) {
+  struct Case {
+    std::string text, shown;
+  };
+  const Case cases[] = {
+      {"plain text, 100% ~", "plain text, 100% ~"},
+      {"T\x1b]0;owned\x07", "T?]0;owned?"},
+      {std::string("a\0b", 3), "a?b"},
+      {"\r\n\t\x1f\x7f", "?????"},
+      {"\x20\x7e\x80\xc3\xa9\xff", "\x20\x7e\x80\xc3\xa9\xff"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(withControlBytesShown(c.text), c.shown);
+  }
+}
+
+// Input that arrives in the given chunks, as reads of a terminal or a pipe bring it.
+ConsoleInput inputOf(std::vector<std::string> chunks) {
+  auto next = std::make_shared<std::size_t>(0);
+  return ConsoleInput([chunks = std::move(chunks), next](std::string& pending) {
+    if (*next == chunks.size()) {
+      return false;
+    }
+    pending += chunks[(*next)++];
+    return true;
+  });
+}
+
+TEST(ConsoleInputLines, LinesEndAtLfWhateverTheChunksAndALastLineNeedsNone) {
+  struct Case {
+    std::vector<std::string> chunks;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {{"one\r\ntwo\n\nlast"}, {"one", "two", "", "last"}},
+      {{"o", "ne\r", "\n", "tw", "o\r"}, {"one", "two"}},
+      {{"a\rb\n\r\r\n"}, {"a\rb", "\r"}},
+      {{"", "x\n"}, {"x"}},
+  };
+  for (const Case& c : cases) {
+    ConsoleInput input = inputOf(c.chunks);
+    for (const std::string& line : c.lines) {
+      EXPECT_EQ(input.readLine(), line);
+    }
+    EXPECT_THROW(input.readLine(), RunFailure) << c.lines.size() << " lines";
+  }
+}
+
+TEST(ConsoleInputLines, APipedKeyIsTheFirstByteOfItsLineAndEnterForAnEmptyOne) {
+  ConsoleInput input = inputOf({"yes\r\n\nN\n\xc3\xa9\n"});
+  for (const std::string key : {"y", "\r", "N", "\xc3"}) {
+    EXPECT_EQ(input.readLineKey(), key);
+  }
+  EXPECT_THROW(input.readLineKey(), RunFailure);
+}
+
+TEST(ConsoleInputKeys, KeysTypedAheadComeOneByOneAsWholeSequences) {
+  struct Case {
+    std::string typed;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"yy\r", {"y", "y", "\r"}},
+      {"\x1b[A\x1b[15~n", {"\x1b[A", "\x1b[15~", "n"}},
+      {"\x1bOPy\x1bx\x1b", {"\x1bOP", "y", "\x1bx", "\x1b"}},
+      {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xc3y",
+       {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3", "y"}},
+      {"\x80\x1b[12", {"\x80", "\x1b[12"}},
+  };
+  for (const Case& c : cases) {
+    ConsoleInput input = inputOf({c.typed});
+    ASSERT_TRUE(input.readMore());
+    for (const std::string& key : c.keys) {
+      EXPECT_EQ(input.takeKey(), key);
+    }
+    EXPECT_FALSE(input.hasPending()) << c.keys.size() << " keys";
+  }
+}
+
+TEST(ConsoleInputKeys, WhatKeysLeaveBeginsTheNextAnswer) {
+  ConsoleInput input = inputOf({"nfeeds", "\r\n", "out\n"});
+  ASSERT_TRUE(input.readMore());
+  EXPECT_EQ(input.takeKey(), "n");
+  EXPECT_EQ(input.readLine(), "feeds");
+  EXPECT_EQ(input.readLine(), "out");
+}
+
+}  // namespace
+}  // namespace jotfeed
