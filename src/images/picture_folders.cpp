@@ -8,23 +8,26 @@ namespace jotfeed {
 
 FolderNames::FolderNames(const std::string& path, Settle settle) : settle_(std::move(settle)) {
   for (FolderItem& item : listFolder(path)) {
-    items_.emplace(std::move(item.name), Item{item.isPlainFile ? Kind::PlainFile : Kind::Other, 0});
+    items_.emplace(fileNameKey(item.name),
+                   Item{item.isPlainFile ? Kind::PlainFile : Kind::Other, 0});
   }
 }
 
 bool FolderNames::has(const std::string& name) {
-  settle(name);
-  return items_.contains(name);
+  const std::string key = fileNameKey(name);
+  settle(key);
+  return items_.contains(key);
 }
 
 bool FolderNames::hasPlainFileStartingWith(const std::string& prefix) {
   // A plain file answers the question at once; a pending name is settled only when no plain
   // file is found, and then the names are looked at again.
+  const std::string keyPrefix = fileNameKey(prefix);
   for (;;) {
     std::string pending;
     bool anyPending = false;
-    for (auto at = items_.lower_bound(prefix); at != items_.end() && at->first.starts_with(prefix);
-         ++at) {
+    for (auto at = items_.lower_bound(keyPrefix);
+         at != items_.end() && at->first.starts_with(keyPrefix); ++at) {
       if (at->second.kind == Kind::PlainFile) {
         return true;
       }
@@ -41,31 +44,31 @@ bool FolderNames::hasPlainFileStartingWith(const std::string& prefix) {
 }
 
 void FolderNames::addPlainFile(const std::string& name) {
-  items_[name] = Item{Kind::PlainFile, 0};
+  items_[fileNameKey(name)] = Item{Kind::PlainFile, 0};
 }
 
 void FolderNames::addOther(const std::string& name) {
-  items_.try_emplace(name, Item{Kind::Other, 0});
+  items_.try_emplace(fileNameKey(name), Item{Kind::Other, 0});
 }
 
 void FolderNames::addPending(const std::string& name, std::uint64_t ticket) {
-  items_[name] = Item{Kind::Pending, ticket};
+  items_[fileNameKey(name)] = Item{Kind::Pending, ticket};
 }
 
 void FolderNames::notWritten(const std::string& name) {
-  const auto found = items_.find(name);
+  const auto found = items_.find(fileNameKey(name));
   if (found != items_.end() && found->second.kind == Kind::Pending) {
     items_.erase(found);
   }
 }
 
-void FolderNames::settle(const std::string& name) {
-  auto found = items_.find(name);
+void FolderNames::settle(const std::string& key) {
+  auto found = items_.find(key);
   if (found != items_.end() && found->second.kind == Kind::Pending) {
     const std::uint64_t ticket = found->second.ticket;
     settle_(ticket);
     // Settling must decide the name; one left pending would be asked about forever.
-    found = items_.find(name);
+    found = items_.find(key);
     if (found != items_.end() && found->second.kind == Kind::Pending &&
         found->second.ticket == ticket) {
       items_.erase(found);
@@ -74,9 +77,10 @@ void FolderNames::settle(const std::string& name) {
 }
 
 FolderNames& PictureFolders::at(const std::string& path) {
-  auto found = folders_.find(path);
+  const std::string key = fileNameKey(path);
+  auto found = folders_.find(key);
   if (found == folders_.end()) {
-    found = folders_.try_emplace(path, path, settle_).first;
+    found = folders_.try_emplace(key, path, settle_).first;
   }
   return found->second;
 }

@@ -2,7 +2,8 @@
 // read from the disk once, on its first use, and then kept up to date with what the run adds.
 // Thousands of entries of one month would otherwise read that month's folder thousands of
 // times. Another process writing into the same tree is not seen here; creating every file
-// only where nothing of its name is keeps its files safe all the same.
+// only where nothing of its name is keeps its files safe all the same. Names, and folders, are
+// told apart as the file system tells them apart (on Windows, without regard to case).
 #pragma once
 
 #include <cstddef>
@@ -52,9 +53,10 @@ class FolderNames {
     Kind kind = Kind::Other;
     std::uint64_t ticket = 0;
   };
-  void settle(const std::string& name);
+  void settle(const std::string& key);
 
-  std::map<std::string, Item> items_;  // sorted, so that names of one prefix lie together
+  // By the names' keys (fileNameKey), sorted, so that names of one prefix lie together.
+  std::map<std::string, Item> items_;
   std::map<std::string, std::size_t> untested_;
   Settle settle_;
   bool made_ = false;
@@ -67,7 +69,7 @@ class PictureFolders {
   FolderNames& at(const std::string& path);
 
  private:
-  std::map<std::string, FolderNames> folders_;
+  std::map<std::string, FolderNames> folders_;  // by the key of their path
   FolderNames::Settle settle_;
 };
 

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {
@@ -30,8 +32,7 @@ TEST(FolderNames, ReadsTheFolderOnceAndKnowsEveryKindOfName) {
   };
   // Only regular files that are not hidden count for a prefix.
   const Case cases[] = {{"walk-", true}, {"walk-2", false},    {".walk3-", false},
-                        {"", true},      {"walk-1.jpg", true}, {"walk-1.jpgx", false},
-                        {"Walk-", false}};
+                        {"", true},      {"walk-1.jpg", true}, {"walk-1.jpgx", false}};
   for (const Case& c : cases) {
     EXPECT_EQ(names.hasPlainFileStartingWith(c.prefix), c.found) << c.prefix;
   }
@@ -65,6 +66,35 @@ TEST(FolderNames, LinksCountAsWhatTheyPointTo) {
   EXPECT_FALSE(names.hasPlainFileStartingWith("walk5-"));
 }
 #endif
+
+// On Windows "Walk-1.jpg" is found as "walk-1.jpg", so that name is taken there and a base
+// "walk" too; on POSIX neither. The names known must give the choice the file system gives.
+TEST(FolderNames, FindsANameInAnotherCaseExactlyWhenTheFileSystemDoes) {
+  TempDir dir;
+  makeDirs("month");
+  const std::string folder = std::string("month") + kPathSeparator;
+  for (const std::string listed : {"Walk-1.jpg", "\xc3\x89t\xc3\xa9-1.jpg"}) {  // "Été-1.jpg"
+    std::optional<NewFile> file = NewFile::create(folder + listed);
+    ASSERT_TRUE(file) << listed;
+    file->close();
+  }
+  PictureFolders folders;
+  FolderNames& names = folders.at("month");
+  const bool foldsCase = kPathSeparator == '\\';
+  struct Case {
+    std::string name, prefix;
+  };
+  const Case cases[] = {{"walk-1.jpg", "walk-"},
+                        {"WALK-1.JPG", "wALK-"},
+                        {"\xc3\xa9t\xc3\xa9-1.jpg", "\xc3\xa9t\xc3\xa9-"},  // "été-1.jpg"
+                        {"\xc3\x89T\xc3\x89-1.jpg", "\xc3\x89T\xc3\x89-"}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(isPlainFile(folder + c.name), foldsCase) << c.name;
+    EXPECT_EQ(names.has(c.name), foldsCase) << c.name;
+    EXPECT_EQ(names.hasPlainFileStartingWith(c.prefix), foldsCase) << c.prefix;
+  }
+  EXPECT_EQ(&folders.at("MONTH") == &names, foldsCase);
+}
 
 TEST(FolderNames, SettlesAPendingNameOnlyWhenTheAnswerDependsOnIt) {
   TempDir dir;

@@ -42,6 +42,11 @@ struct FileIdentity {
 // is none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 
+// The form in which the file system compares names: two names in one folder name the same
+// entry exactly when their keys are equal. The name itself on POSIX; on Windows its upper
+// case, as Windows folds names (also beyond ASCII), without blanks and points at its end.
+std::string fileNameKey(std::string_view name);
+
 // One name in a folder, as listFolder finds it.
 struct FolderItem {
   std::string name;

@@ -1,0 +1,56 @@
+// Names as Windows compares them: a name in another case, also beyond ASCII, or with blanks
+// and points after it, is the same name.
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "support/temp_dir.h"
+
+namespace jotfeed {
+namespace {
+
+TEST(FileNameKey, NamesWindowsTakesForOneShareTheirKey) {
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"Photo.jpg", "photo.JPG", true},
+      {"\xc3\x89t\xc3\xa9-1.jpg", "\xc3\xa9T\xc3\x89-1.jpg", true},  // "Été" and "éTÉ"
+      {"\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1", "\xcf\x83\xce\x9f\xce\xa6\xce\x8a\xce\x91",
+       true},                                                          // Greek, mixed cases
+      {"\xd0\x96\xd1\x83\xd0\xba", "\xd0\xb6\xd0\xa3\xd0\x9a", true},  // Cyrillic
+      {"\xc3\x9f.jpg", "SS.JPG", false},        // no fold changes a name's length
+      {"photo-1.jpg. .", "PHOTO-1.JPG", true},  // blanks and points at the end go
+      {"photo-1.jpg", "photo-2.jpg", false},
+      {". photo", "photo", false},
+      {"e.jpg", "\xc3\xa9.jpg", false},  // accents are not dropped
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fileNameKey(c.a) == fileNameKey(c.b), c.same) << c.a << " / " << c.b;
+  }
+  // A prefix of a name keeps being a prefix of its key.
+  EXPECT_TRUE(
+      fileNameKey("\xc3\x89t\xc3\xa9-1.jpg").starts_with(fileNameKey("\xc3\xa9t\xc3\xa9-")));
+}
+
+TEST(FileNameKey, TheKeyOfAListedNameIsTheKeyOfEveryNameThatFindsIt) {
+  TempDir dir;
+  makeDirs("month");
+  const std::string listed = "\xc3\x89t\xc3\xa9-1.jpg";  // "Été-1.jpg"
+  std::optional<NewFile> file = NewFile::create("month\\" + listed);
+  ASSERT_TRUE(file);
+  file->close();
+  ASSERT_EQ(listFolder("month\\").size(), 1u);
+  EXPECT_EQ(listFolder("month\\").front().name, listed);
+  for (const std::string other :
+       {"\xc3\xa9t\xc3\xa9-1.jpg", "\xc3\xa9T\xc3\x89-1.JPG", "\xc3\xa9t\xc3\xa9-1.jpg ."}) {
+    EXPECT_TRUE(isPlainFile("month\\" + other)) << other;
+    EXPECT_EQ(fileNameKey(other), fileNameKey(listed)) << other;
+  }
+}
+
+}  // namespace
+}  // namespace jotfeed
