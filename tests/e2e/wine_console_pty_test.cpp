@@ -95,13 +95,17 @@ class WineConsole : public ::testing::Test {
 };
 
 TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
+  // A picture folder named beyond ASCII, typed in UTF-8, is the folder of that name.
+  const std::string pictures = "Bilder-Jos\xC3\xA9";
+  makeDirs(pictures);
+  writeTestJpeg(pictures + "/a.jpg", 64, 48, {40, 40, 200});
   PtySession console(runUnderWine);
   ASSERT_TRUE(console.started());
   const struct {
     std::string prompt, keys;
   } steps[] = {
       {"diary dump -->", "diary.txt\r"},
-      {"image directory -->", "in\r"},
+      {"image directory -->", pictures + "\r"},
       {"(y/n)", "n"},
       {"RSS files -->", "feeds\r"},
       {"image files -->", "out\r"},
@@ -143,6 +147,7 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
       << text;
   EXPECT_TRUE(std::filesystem::exists("feeds/000101010000-1.xml"));
   EXPECT_TRUE(std::filesystem::exists("out/2008/04/t-one-1.jpg"));
+  EXPECT_EQ(readFile("out/2008/04/one-1.jpg"), readFile(pictures + "/a.jpg"));
 }
 
 // Keys typed before their questions are asked answer them in turn, one each, and a text
