@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,18 @@ std::string consoleText(const std::string& screen) {
   return lines;
 }
 
+// How the console shows the audience answers n, N, y, Enter, n and y, and the start.
+constexpr std::string_view kAudienceAnswers =
+    "  Include **BLIST1**? No\r\n"
+    "  Include **BLIST2**? No\r\n"
+    "  Include **OKUONLY**? Yes\r\n"
+    "  Include **ADULT/YOUTH**? No\r\n"
+    "  Include other **USER** Directives? No\r\n"
+    "\r\n"
+    "  Strip all internal (OKU) links? Yes\r\n"
+    "\r\n"
+    "Ready? Press any key to start!\r\n";
+
 class WineConsole : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +105,24 @@ class WineConsole : public ::testing::Test {
     return true;
   }
 
+  struct Step {
+    std::string prompt, keys;
+  };
+
+  // Answers each prompt in turn, then waits for the run to say where the feeds went.
+  static ::testing::AssertionResult answerAll(PtySession& console, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      if (!answer(console, step.prompt, step.keys)) {
+        return ::testing::AssertionFailure()
+               << "no \"" << step.prompt << "\" in: " << consoleText(console.output());
+      }
+    }
+    if (!console.waitForOutput("000101010000-*.xml\r")) {
+      return ::testing::AssertionFailure() << consoleText(console.output());
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   TempDir dir_;
 };
 
@@ -101,9 +133,7 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
   writeTestJpeg(pictures + "/a.jpg", 64, 48, {40, 40, 200});
   PtySession console(runUnderWine);
   ASSERT_TRUE(console.started());
-  const struct {
-    std::string prompt, keys;
-  } steps[] = {
+  const std::vector<Step> steps = {
       {"diary dump -->", "diary.txt\r"},
       {"image directory -->", pictures + "\r"},
       {"(y/n)", "n"},
@@ -120,11 +150,7 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
       {"links?", "y"},
       {"start!", "x"},
   };
-  for (const auto& step : steps) {
-    ASSERT_TRUE(answer(console, step.prompt, step.keys))
-        << "no \"" << step.prompt << "\" in: " << consoleText(console.output());
-  }
-  EXPECT_TRUE(console.waitForOutput("000101010000-*.xml\r")) << consoleText(console.output());
+  ASSERT_TRUE(answerAll(console, steps));
   EXPECT_EQ(console.finish(), 0);
 
   const std::string text = consoleText(console.output());
@@ -133,16 +159,7 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Confirm images? (y/n)\r\n\r\nOutput directory"), std::string::npos) << text;
-  EXPECT_NE(text.find("  Include **BLIST1**? No\r\n"
-                      "  Include **BLIST2**? No\r\n"
-                      "  Include **OKUONLY**? Yes\r\n"
-                      "  Include **ADULT/YOUTH**? No\r\n"
-                      "  Include other **USER** Directives? No\r\n"
-                      "\r\n"
-                      "  Strip all internal (OKU) links? Yes\r\n"
-                      "\r\n"
-                      "Ready? Press any key to start!\r\n"
-                      "Processing: One [2008/04/25 14:05]\r\n"),
+  EXPECT_NE(text.find(std::string(kAudienceAnswers) + "Processing: One [2008/04/25 14:05]\r\n"),
             std::string::npos)
       << text;
   EXPECT_TRUE(std::filesystem::exists("feeds/000101010000-1.xml"));
@@ -157,9 +174,7 @@ TEST_F(WineConsole, KeysTypedAheadAnswerInTurnAndControlBytesShowAsQuestionMarks
   writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "T\x1b]0;owned\x07!", {"a.jpg"}}}));
   PtySession console(runUnderWine);
   ASSERT_TRUE(console.started());
-  const struct {
-    std::string prompt, keys;
-  } steps[] = {
+  const std::vector<Step> steps = {
       {"diary dump -->", "diary.txt\r"},
       {"image directory -->", "in\r"},
       {"(y/n)", "nfeeds\r"},
@@ -169,26 +184,14 @@ TEST_F(WineConsole, KeysTypedAheadAnswerInTurnAndControlBytesShowAsQuestionMarks
       {"dimension) -->", "80\r"},
       {"BLIST1**?", "nNy\rnyx"},
   };
-  for (const auto& step : steps) {
-    ASSERT_TRUE(answer(console, step.prompt, step.keys))
-        << "no \"" << step.prompt << "\" in: " << consoleText(console.output());
-  }
-  EXPECT_TRUE(console.waitForOutput("000101010000-*.xml\r")) << consoleText(console.output());
+  ASSERT_TRUE(answerAll(console, steps));
   EXPECT_EQ(console.finish(), 0);
 
   const std::string text = consoleText(console.output());
   EXPECT_NE(text.find("OK: feeds\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  Include **BLIST1**? No\r\n"
-                      "  Include **BLIST2**? No\r\n"
-                      "  Include **OKUONLY**? Yes\r\n"
-                      "  Include **ADULT/YOUTH**? No\r\n"
-                      "  Include other **USER** Directives? No\r\n"
-                      "\r\n"
-                      "  Strip all internal (OKU) links? Yes\r\n"
-                      "\r\n"
-                      "Ready? Press any key to start!\r\n"
-                      "Processing: T?]0;owned?! [2008/04/25 14:05]\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find(std::string(kAudienceAnswers) + "Processing: T?]0;owned?! [2008/04/25 14:05]\r\n"),
+      std::string::npos)
       << text;
   EXPECT_TRUE(std::filesystem::exists("feeds/000101010000-1.xml"));
 }
