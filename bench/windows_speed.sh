@@ -9,6 +9,12 @@
 # and, under wine, the server's share, which is also shown on its own. Target: wine within
 # 1.3 times the Linux program. JOTFEED_THREADS, when set, reaches both programs.
 #
+# Beside them, file_floor (bench/file_floor.cpp) does the file work of the same pictures and
+# nothing else, on both systems, timed the same way against a run of no pictures. The file work
+# cannot be spread over threads: names are chosen one picture after the other. From it the
+# script derives a lower bound for wine: the Linux program's processor time with its own file
+# work replaced by wine's (program and server), spread perfectly over the cores.
+#
 # Usage: bench/windows_speed.sh [REPETITIONS] [LINUX_PROGRAM] [WINDOWS_PROGRAM]
 #   REPETITIONS defaults to 7; the programs to build/release/jotfeed (make build) and
 #   build/windows/jotfeed.exe (make windows). Needs python3-pil. The pictures are taken from
@@ -27,6 +33,9 @@ for program in "$linux" "$windows"; do
     exit 1
   fi
 done
+cmake --build "$repo/build/release" --target file_floor >/dev/null
+cmake --build "$repo/build/windows" --target file_floor >/dev/null
+floors=("$repo/build/release/file_floor" "$repo/build/windows/file_floor.exe")
 
 pictures="$repo/build/bench/pictures/small"
 if [ ! -d "$pictures" ]; then
@@ -43,7 +52,7 @@ trap 'rm -rf "$work"' EXIT
 cat > "$work/speed.py" <<'PYTHON'
 import os, sys
 
-pictures, repetitions, linux, windows, work, bench = sys.argv[1:7]
+pictures, repetitions, linux, windows, work, bench, linux_floor, windows_floor = sys.argv[1:9]
 sys.path.insert(0, bench)
 from whole_runs import load, make_run, median, run_program, take_turns
 
@@ -78,6 +87,7 @@ def server_cpu():
 folders = {"full": os.path.join(work, "full"), "empty": os.path.join(work, "empty")}
 count = make_run(folders["full"], pictures)
 make_run(folders["empty"], pictures, with_pictures=False)
+os.makedirs(os.path.join(folders["empty"], "no-pictures"))
 def timed(folder, argv, wine):
     """One run; under wine, the server's processor time during it is added in and kept."""
     before = server_cpu() if wine else 0.0
@@ -91,6 +101,11 @@ kinds = {(system, kind): (lambda folder=folder, argv=argv, wine=system == "wine"
                           timed(folder, argv, wine))
          for system, argv in (("linux", [linux]), ("wine", ["wine", windows]))
          for kind, folder in folders.items()}
+for system, floor in (("linux", [linux_floor]), ("wine", ["wine", windows_floor])):
+    for kind, incoming in (("floor", "incoming"), ("floor-empty", "no-pictures")):
+        folder = folders["full" if kind == "floor" else "empty"]
+        kinds[system, kind] = (lambda folder=folder, argv=floor + [incoming, "pictures"],
+                               wine=system == "wine": timed(folder, argv, wine))
 load_before = load()
 samples = take_turns(kinds, int(repetitions))
 load_after = load()
@@ -118,6 +133,18 @@ for system in ("linux", "wine"):
               empty["cpu"] * 1e3, alone[system]["wall"] * 1e3, alone[system]["cpu"] * 1e3))
 print("  wine's pictures alone: program %.1f ms cpu, wineserver %.1f ms cpu" % (
     (alone["wine"]["cpu"] - alone["wine"]["server"]) * 1e3, alone["wine"]["server"] * 1e3))
+files = {}
+for system in ("linux", "wine"):
+    full, empty = medians[system, "floor"], medians[system, "floor-empty"]
+    files[system] = {field: full[field] - empty[field] for field in full}
+    print("  %-5s  file work alone (file_floor): wall %6.1f ms, cpu %6.1f ms (wineserver %.1f)" % (
+        system, files[system]["wall"] * 1e3, files[system]["cpu"] * 1e3,
+        files[system]["server"] * 1e3))
+cores = os.cpu_count()
+bound = (alone["linux"]["cpu"] - files["linux"]["cpu"] + files["wine"]["cpu"]) / cores
+bound = max(bound, files["wine"]["wall"])
+print("  wine's lower bound on %d cores: %.1f ms, %.2fx the Linux program" % (
+    cores, bound * 1e3, bound / alone["linux"]["wall"]))
 wall = alone["wine"]["wall"] / alone["linux"]["wall"]
 print("wine / Linux, start-up excluded: wall %.2fx (target 1.30x: %s), cpu %.2fx" % (
     wall, "met" if wall <= 1.3 else "MISSED", alone["wine"]["cpu"] / alone["linux"]["cpu"]))
@@ -126,4 +153,4 @@ print("whole runs, start-up included: wall %.2fx" % (
 PYTHON
 "$repo/scripts/with-wineserver" "$repo/build/windows/wine" \
   "$python" "$work/speed.py" "$pictures" "$repetitions" "$linux" "$windows" "$work" \
-  "$repo/bench" < /dev/null
+  "$repo/bench" "${floors[@]}" < /dev/null
