@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,28 +87,16 @@ std::optional<FileBytes> readPictureFile(const std::string& path) {
   }
 }
 
-// Writes a finished thumbnail. A full disk or a file size limit can cut the file short; a
-// partial thumbnail must not stay, but only a file this call created is taken back, never one
-// that was there before.
+// Writes a finished thumbnail to `target`, made or replaced.
 bool writeThumbnailFile(const std::string& target, const std::vector<std::uint8_t>& jpeg) {
-  if (target.find('\0') != std::string::npos) {
+  try {
+    OutputFile file(target);
+    file.write({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()});
+    file.close();
+    return true;
+  } catch (const std::exception&) {
     return false;
   }
-  std::error_code ignored;
-  const bool existedBefore =
-      std::filesystem::exists(std::filesystem::symlink_status(target, ignored));
-  std::FILE* file = std::fopen(target.c_str(), "wb");
-  if (file == nullptr) {
-    return false;
-  }
-  const bool written = std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
-  if (std::fclose(file) != 0 || !written) {
-    if (!existedBefore) {
-      std::remove(target.c_str());
-    }
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -136,6 +122,32 @@ struct CodecImageLibrary::State {
 
 CodecImageLibrary::CodecImageLibrary() : state_(std::make_unique<State>()) {}
 CodecImageLibrary::~CodecImageLibrary() = default;
+
+std::optional<PictureSize> CodecImageLibrary::pictureSize(const PictureFile& picture) {
+  if (picture.bytes.empty()) {
+    return pictureSize(picture.path);
+  }
+  return pictureSizeOfBytes(picture.bytes);
+}
+
+bool CodecImageLibrary::writeJpegThumbnail(const PictureFile& picture, NewFile& target,
+                                           PictureSize size) {
+  std::optional<FileBytes> read;
+  PictureBytes bytes = picture.bytes;
+  if (bytes.empty()) {
+    read = state_->takeBytes(picture.path);
+    if (!read) {
+      return false;
+    }
+    bytes = read->view();
+  }
+  const std::optional<std::vector<std::uint8_t>> jpeg = makeJpegThumbnail(bytes, size);
+  if (!jpeg) {
+    return false;
+  }
+  target.write({reinterpret_cast<const char*>(jpeg->data()), jpeg->size()});
+  return true;
+}
 
 std::optional<PictureSize> CodecImageLibrary::pictureSize(const std::string& path) {
   std::optional<FileBytes> bytes = state_->takeBytes(path);

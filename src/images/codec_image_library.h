@@ -19,12 +19,18 @@ class CodecImageLibrary : public ImageLibrary {
   CodecImageLibrary(const CodecImageLibrary&) = delete;
   CodecImageLibrary& operator=(const CodecImageLibrary&) = delete;
 
-  std::optional<PictureSize> pictureSize(const std::string& path) override;
-  bool writeJpegThumbnail(const std::string& path, const std::string& target,
-                          PictureSize size) override;
+  std::optional<PictureSize> pictureSize(const PictureFile& picture) override;
+  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, PictureSize size) override;
   std::unique_ptr<ImageLibrary> makeAnother() const override {
     return std::make_unique<CodecImageLibrary>();
   }
+
+  // The same two steps on the picture file at `path` (its size and then its thumbnail read the
+  // file once), the thumbnail written to the file `target`, made or replaced: for tools and
+  // tests. False, and no file made, when the picture cannot be read; false when the thumbnail
+  // cannot be written.
+  std::optional<PictureSize> pictureSize(const std::string& path);
+  bool writeJpegThumbnail(const std::string& path, const std::string& target, PictureSize size);
 
   // The same two steps on a picture already in memory: its size, and its thumbnail as the
   // bytes of a JPEG file. The same pictures are refused.

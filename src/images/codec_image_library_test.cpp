@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "images/thumbnail.h"
+#include "platform/file_system.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
 
@@ -296,6 +298,16 @@ TEST(CodecImageLibrary, MakesTheSameThumbnailFromBytesInMemory) {
     ASSERT_TRUE(jpeg) << name;
     ASSERT_TRUE(images.writeJpegThumbnail(name, "t-" + name, thumbnail)) << name;
     EXPECT_EQ(std::string(jpeg->begin(), jpeg->end()), readFile("t-" + name)) << name;
+    // Held bytes are all it takes: the path is only a name, and the file is written through.
+    std::optional<NewFile> target = NewFile::create("held-" + name);
+    ASSERT_TRUE(target) << name;
+    EXPECT_TRUE(makeThumbnailFile(images, {"gone/" + name, bytes}, *target, 25)) << name;
+    EXPECT_EQ(readFile("held-" + name), readFile("t-" + name)) << name;
+    // Without held bytes the picture is read from its path.
+    std::optional<NewFile> fromPath = NewFile::create("read-" + name);
+    ASSERT_TRUE(fromPath) << name;
+    EXPECT_TRUE(makeThumbnailFile(images, {name, {}}, *fromPath, 25)) << name;
+    EXPECT_EQ(readFile("read-" + name), readFile("t-" + name)) << name;
   }
   CodecImageLibrary images;
   const std::vector<std::uint8_t> text{'n', 'o', 't'};

@@ -2,11 +2,23 @@
 // exact size as a JPEG file. CodecImageLibrary is the real one; tests may use a fake.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/file_system.h"
 
 namespace jotfeed {
+
+// A picture file: its path, and its bytes when the run already holds them all (a picture it has
+// just copied, kept so that the copy is not read back). Empty bytes mean none are held: the
+// picture is read from `path`.
+struct PictureFile {
+  std::string path;
+  std::vector<std::uint8_t> bytes;
+};
 
 struct PictureSize {
   int width = 0;
@@ -18,10 +30,11 @@ class ImageLibrary {
  public:
   virtual ~ImageLibrary() = default;
   // The picture's size from its header, or nullopt when it cannot be read as a picture.
-  virtual std::optional<PictureSize> pictureSize(const std::string& path) = 0;
-  // Decodes the picture, scales it to exactly `size` and writes it as a baseline JPEG to
-  // `target`. False, and nothing written, when the picture cannot be read or written.
-  virtual bool writeJpegThumbnail(const std::string& path, const std::string& target,
+  virtual std::optional<PictureSize> pictureSize(const PictureFile& picture) = 0;
+  // Decodes the picture, scales it to exactly `size` and writes it as a baseline JPEG into
+  // `target`. False, and nothing written, when the picture cannot be read; throws RunFailure
+  // when the thumbnail cannot be written.
+  virtual bool writeJpegThumbnail(const PictureFile& picture, NewFile& target,
                                   PictureSize size) = 0;
   // A library of the same kind for another thread: one library is used by one thread at a
   // time, and two made this way may be used at the same time.

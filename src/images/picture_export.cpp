@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -156,13 +157,44 @@ std::optional<ClaimedNames> claimNewName(FolderNames& names, const EntryFolder& 
   }
 }
 
-void copyInto(InputFile& source, NewFile& target) {
-  std::string buffer(1 << 16, '\0');
+// Pictures up to this size are kept in memory as they are copied, so that their thumbnails need
+// not read the copy back. A few wait for their thumbnails per worker: larger pictures, whose
+// decoding takes far longer than reading them, are read back.
+constexpr std::uint64_t kHeldPictureBytes = 256 << 10;
+
+// Copies the picture into `target`, and keeps the bytes copied for its thumbnail when the
+// picture is small: none when it is larger, or memory runs out.
+PictureFile copyPicture(InputFile& source, NewFile& target, std::string& buffer) {
+  PictureFile picture{target.path(), {}};
+  bool holding = source.size() <= kHeldPictureBytes;
+  const auto stopHolding = [&] {
+    holding = false;
+    picture.bytes = {};
+  };
+  if (holding) {
+    try {
+      picture.bytes.reserve(static_cast<std::size_t>(source.size()));
+    } catch (const std::bad_alloc&) {
+      stopHolding();
+    }
+  }
+  buffer.resize(1 << 16);
   for (std::size_t got = source.read(buffer.data(), buffer.size()); got > 0;
        got = source.read(buffer.data(), buffer.size())) {
     target.write(std::string_view(buffer).substr(0, got));
+    if (holding && picture.bytes.size() + got > kHeldPictureBytes) {
+      stopHolding();  // the file grew after it was opened
+    }
+    if (holding) {
+      try {
+        picture.bytes.insert(picture.bytes.end(), buffer.begin(), buffer.begin() + got);
+      } catch (const std::bad_alloc&) {
+        stopHolding();
+      }
+    }
   }
   target.close();
+  return picture;
 }
 
 }  // namespace
@@ -263,13 +295,13 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
       continue;
     }
     pictures.exportedNames.push_back(claimed->newName);
-    copyInto(*input, claimed->copy);
+    PictureFile copied = copyPicture(*input, claimed->copy, copyBuffer_);
 
     // Until the thumbnail is done its name is pending: a later question that depends on it
     // waits for it.
     const std::string thumbnailName = thumbnailFileName(claimed->newName);
     names.addPending(thumbnailName, thumbnails_.nextTicket());
-    thumbnails_.add(claimed->copy.path(), std::move(claimed->thumbnail), settings.thumbSize,
+    thumbnails_.add(std::move(copied), std::move(claimed->thumbnail), settings.thumbSize,
                     [&names, thumbnailName](bool written) {
                       if (written) {
                         names.written(thumbnailName);

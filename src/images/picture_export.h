@@ -51,6 +51,7 @@ class PictureExport {
   std::optional<InputFile> openPicture(const std::string& fileName, const std::string& source);
 
   PictureFolders folders_;
+  std::string copyBuffer_;     // the chunks of a picture on their way to its copy
   ThumbnailQueue thumbnails_;  // after folders_: its workers end before the names go
 };
 

@@ -31,13 +31,15 @@ PictureSize thumbnailSize(PictureSize picture, int size) {
   return {scaleSide(scale, picture.width), scaleSide(scale, picture.height)};
 }
 
-bool makeThumbnailFile(ImageLibrary& images, const std::string& source, NewFile& target, int size) {
+bool makeThumbnailFile(ImageLibrary& images, const PictureFile& picture, NewFile& target,
+                       int size) {
   bool written = false;
   try {
-    target.close();
-    const std::optional<PictureSize> picture = images.pictureSize(source);
-    written =
-        picture && images.writeJpegThumbnail(source, target.path(), thumbnailSize(*picture, size));
+    const std::optional<PictureSize> found = images.pictureSize(picture);
+    written = found && images.writeJpegThumbnail(picture, target, thumbnailSize(*found, size));
+    if (written) {
+      target.close();  // throws when the data could not be written: the file is removed below
+    }
   } catch (const std::exception&) {
     written = false;  // a thumbnail that fails for any reason is one that was not made
   }

@@ -16,10 +16,10 @@ std::string thumbnailFileName(std::string_view copyName);
 // The size whose larger side is `size`, the smaller one scaled down and never below 1.
 PictureSize thumbnailSize(PictureSize picture, int size);
 
-// Writes the thumbnail of the picture at `source`, at `size`, into `target`: a file this run
-// created for it. True when it was written; otherwise (the picture cannot be read, or the
-// thumbnail cannot be written) the file is removed again. Safe to call on several threads at
-// once with an image library each.
-bool makeThumbnailFile(ImageLibrary& images, const std::string& source, NewFile& target, int size);
+// Writes the thumbnail of `picture`, at `size`, into `target`: a file this run created for it,
+// still open. True when it was written whole and closed; otherwise (the picture cannot be read,
+// or the thumbnail cannot be written) the file is removed again. Safe to call on several
+// threads at once with an image library each.
+bool makeThumbnailFile(ImageLibrary& images, const PictureFile& picture, NewFile& target, int size);
 
 }  // namespace jotfeed

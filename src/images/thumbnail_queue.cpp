@@ -38,7 +38,7 @@ int chooseThumbnailThreads(const char* setting, unsigned cores) {
 
 struct ThumbnailQueue::Job {
   std::uint64_t ticket = 0;
-  std::string source;
+  PictureFile picture;
   NewFile target;
   int size = 0;
   FileIdentity identity;
@@ -106,18 +106,18 @@ ThumbnailQueue::~ThumbnailQueue() {
   }
 }
 
-std::uint64_t ThumbnailQueue::add(const std::string& source, NewFile target, int size, Done done) {
+std::uint64_t ThumbnailQueue::add(PictureFile picture, NewFile target, int size, Done done) {
   const std::uint64_t ticket = ++lastTicket_;
   if (workers_.empty()) {
-    const bool written = makeThumbnailFile(images_, source, target, size);
+    const bool written = makeThumbnailFile(images_, picture, target, size);
     if (!written) {
-      console_.printLine("Error: Could not generate thumb for " + source);
+      console_.printLine("Error: Could not generate thumb for " + picture.path);
     }
     done(written);
     return ticket;
   }
   auto job = std::make_shared<Job>(
-      Job{ticket, source, std::move(target), size, {}, std::move(done), false, false});
+      Job{ticket, std::move(picture), std::move(target), size, {}, std::move(done), false, false});
   job->identity = job->target.identity();
   {
     const std::lock_guard lock(mutex_);
@@ -167,7 +167,8 @@ void ThumbnailQueue::work(std::unique_ptr<ImageLibrary> images) {
       job = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    const bool written = makeThumbnailFile(*images, job->source, job->target, job->size);
+    const bool written = makeThumbnailFile(*images, job->picture, job->target, job->size);
+    job->picture.bytes = {};  // done with: only the pictures not yet thumbnailed stay held
     {
       const std::lock_guard lock(mutex_);
       job->finished = true;
@@ -198,7 +199,7 @@ void ThumbnailQueue::printWhatIsDone() {
     held_.pop_front();
     --heldJobs_;
     if (!written) {
-      console_.printLine("Error: Could not generate thumb for " + job->source);
+      console_.printLine("Error: Could not generate thumb for " + job->picture.path);
     }
     job->done(written);
   }

@@ -43,9 +43,10 @@ class ThumbnailQueue {
   // The console to print through while thumbnails may be pending.
   Console& console() { return *output_; }
 
-  // Asks for the thumbnail of the picture at `source`, of `size`, written into `target` (a
-  // file this run created for it). Returns its ticket. Waits while many are pending.
-  std::uint64_t add(const std::string& source, NewFile target, int size, Done done);
+  // Asks for the thumbnail of `picture`, of `size`, written into `target` (a file this run
+  // created for it, still open). Returns its ticket. Waits while many are pending: the pictures
+  // held in memory stay a few per worker.
+  std::uint64_t add(PictureFile picture, NewFile target, int size, Done done);
 
   // The ticket that add() gives next.
   std::uint64_t nextTicket() const { return lastTicket_ + 1; }

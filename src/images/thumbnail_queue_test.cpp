@@ -47,15 +47,14 @@ class GatedImageLibrary : public FakeImageLibrary {
     gate_->opened.notify_all();
   }
 
-  std::optional<PictureSize> pictureSize(const std::string& path) override {
+  std::optional<PictureSize> pictureSize(const PictureFile& picture) override {
     std::unique_lock lock(gate_->mutex);
     gate_->opened.wait(lock, [&] { return gate_->open; });
     lock.unlock();
-    return inner_->pictureSize(path);
+    return inner_->pictureSize(picture);
   }
-  bool writeJpegThumbnail(const std::string& path, const std::string& target,
-                          PictureSize size) override {
-    return inner_->writeJpegThumbnail(path, target, size);
+  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, PictureSize size) override {
+    return inner_->writeJpegThumbnail(picture, target, size);
   }
   std::unique_ptr<ImageLibrary> makeAnother() const override {
     auto other = std::make_unique<GatedImageLibrary>();
@@ -98,10 +97,10 @@ TEST_P(ThumbnailQueueTest, LinesWaitForTheThumbnailsBeforeThem) {
   }
   Console& out = queue->console();
   out.printLine("first");
-  queue->add("a.jpg", claim("t-a.jpg"), 80, note("a"));
+  queue->add({"a.jpg", {}}, claim("t-a.jpg"), 80, note("a"));
   out.printLine("after a");
-  queue->add("b.jpg", claim("t-b.jpg"), 80, note("b"));
-  queue->add("c.jpg", claim("t-c.jpg"), 80, note("c"));
+  queue->add({"b.jpg", {}}, claim("t-b.jpg"), 80, note("b"));
+  queue->add({"c.jpg", {}}, claim("t-c.jpg"), 80, note("c"));
   out.printLine("after c");
   if (threads > 1) {
     // Nothing after the first thumbnail shows while it is being made.
@@ -128,7 +127,7 @@ TEST_P(ThumbnailQueueTest, EndingMakesEveryThumbnailAskedFor) {
   {
     ThumbnailQueue queue(console, images, GetParam());
     for (int i = 0; i < 40; ++i) {
-      queue.add("a.jpg", claim("t-" + std::to_string(i) + ".jpg"), 8, [](bool) {});
+      queue.add({"a.jpg", {}}, claim("t-" + std::to_string(i) + ".jpg"), 8, [](bool) {});
     }
   }
   for (int i = 0; i < 40; ++i) {

@@ -1,9 +1,8 @@
 // An image library for tests that decodes nothing: it knows the sizes it was given, records
-// each thumbnail asked for, writes a line naming it as the thumbnail file, and fails where
+// each thumbnail asked for, writes a line naming it into the thumbnail file, and fails where
 // told to. Libraries made by makeAnother share all of that, and may be used on other threads.
 #pragma once
 
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,24 +34,23 @@ class FakeImageLibrary : public ImageLibrary {
     shared_->writeFails = fails;
   }
 
-  std::optional<PictureSize> pictureSize(const std::string& path) override {
+  std::optional<PictureSize> pictureSize(const PictureFile& picture) override {
     const std::lock_guard lock(shared_->mutex);
-    const auto found = shared_->sizes.find(path);
+    const auto found = shared_->sizes.find(picture.path);
     if (found == shared_->sizes.end()) {
       return std::nullopt;
     }
     return found->second;
   }
 
-  bool writeJpegThumbnail(const std::string& path, const std::string& target,
-                          PictureSize size) override {
+  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, PictureSize size) override {
     const std::lock_guard lock(shared_->mutex);
-    shared_->thumbnails.push_back({path, target, size});
+    shared_->thumbnails.push_back({picture.path, target.path(), size});
     if (shared_->writeFails) {
       return false;
     }
-    std::ofstream(target, std::ios::binary)
-        << "thumbnail " << size.width << 'x' << size.height << " of " << path << "\r\n";
+    target.write("thumbnail " + std::to_string(size.width) + 'x' + std::to_string(size.height) +
+                 " of " + picture.path + "\r\n");
     return true;
   }
 
