@@ -60,6 +60,14 @@ std::string withControlBytesShown(std::string_view text) {
   return shown;
 }
 
+std::string printedLine(std::string_view text, bool onScreen) {
+  return printedPrompt(text, onScreen) + "\r\n";
+}
+
+std::string printedPrompt(std::string_view text, bool onScreen) {
+  return onScreen ? withControlBytesShown(text) : std::string(text);
+}
+
 std::string ConsoleInput::readLine() {
   std::size_t searched = 0;
   for (;;) {

@@ -15,6 +15,11 @@ namespace jotfeed {
 // or send the terminal a command.
 std::string withControlBytesShown(std::string_view text);
 
+// The bytes that print `text` as a line (CR LF after it) or as a prompt (nothing after it):
+// with its control bytes shown when `onScreen` (a terminal or console window), else as it is.
+std::string printedLine(std::string_view text, bool onScreen);
+std::string printedPrompt(std::string_view text, bool onScreen);
+
 // Input bytes read ahead of the questions. Answers are lines; keys are taken one by one from
 // what a key press brought, so that keys typed ahead answer the next questions, one each.
 class ConsoleInput {

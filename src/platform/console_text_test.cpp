@@ -26,6 +26,11 @@ TEST(ControlBytesShown, EveryControlByteAndOnlyThoseBecomeAQuestionMark) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(withControlBytesShown(c.text), c.shown);
+    // Printed to a screen, lines and prompts show them so; to a file or pipe, byte for byte.
+    EXPECT_EQ(printedLine(c.text, true), c.shown + "\r\n");
+    EXPECT_EQ(printedPrompt(c.text, true), c.shown);
+    EXPECT_EQ(printedLine(c.text, false), c.text + "\r\n");
+    EXPECT_EQ(printedPrompt(c.text, false), c.text);
   }
 }
 

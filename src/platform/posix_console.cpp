@@ -188,13 +188,11 @@ PosixConsole::~PosixConsole() {
 }
 
 void PosixConsole::printLine(std::string_view text) {
-  std::string line = toTerminal_ ? withControlBytesShown(text) : std::string(text);
-  line += "\r\n";
-  writeAll(line);
+  writeAll(printedLine(text, toTerminal_));
 }
 
 void PosixConsole::printPrompt(std::string_view text) {
-  writeAll(toTerminal_ ? withControlBytesShown(text) : std::string(text));
+  writeAll(printedPrompt(text, toTerminal_));
 }
 
 std::string PosixConsole::readAnswer() {

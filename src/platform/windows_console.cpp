@@ -207,13 +207,11 @@ WindowsConsole::~WindowsConsole() {
 }
 
 void WindowsConsole::printLine(std::string_view text) {
-  std::string line = toConsole_ ? withControlBytesShown(text) : std::string(text);
-  line += "\r\n";
-  writeAll(line);
+  writeAll(printedLine(text, toConsole_));
 }
 
 void WindowsConsole::printPrompt(std::string_view text) {
-  writeAll(toConsole_ ? withControlBytesShown(text) : std::string(text));
+  writeAll(printedPrompt(text, toConsole_));
 }
 
 std::string WindowsConsole::readAnswer() {
