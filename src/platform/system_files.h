@@ -1,7 +1,7 @@
 // The system calls under the files of file_system.h, one set per platform
 // (posix_file_system.cpp or windows_file_system.cpp): files.cpp builds the buffering, the
-// counting and the rules of those files on them once for both. An open file is a descriptor
-// of the C runtime; -1 is none.
+// counting and the rules of those files on them once for both. An open file is the system's
+// number for it (a descriptor on POSIX, a handle's value on Windows); -1 is none.
 #pragma once
 
 #include <cstddef>

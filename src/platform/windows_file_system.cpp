@@ -1,11 +1,7 @@
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 #include <winternl.h>
 
-#include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -142,13 +138,26 @@ bool hasPlainFileWhere(const std::string& dir, Match matches) {
   return found;
 }
 
-// Opens `path` with the C runtime's wide open, in binary mode and not inherited by programs
-// started later; -1 when that fails.
-int openFile(const std::string& path, int flags) {
+// The shared file classes keep an open file as an int. A handle's value fits in 32 bits (Windows
+// keeps it so for 32-bit programs, and it may be cut to 32 bits and sign-extended back), and
+// INVALID_HANDLE_VALUE becomes -1, their number for no file.
+int numberOf(HANDLE file) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(file));
+}
+
+HANDLE handleOf(int file) {
+  return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(file));
+}
+
+// Opens `path` for `access` as `disposition` says, shared for reading and writing, not
+// inherited by programs started later; -1 when that fails, with the reason in GetLastError.
+int openFile(const std::string& path, DWORD access, DWORD disposition) {
   if (path.empty() || holdsNul(path)) {
+    SetLastError(ERROR_INVALID_NAME);
     return -1;
   }
-  return _wopen(toWide(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return numberOf(CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 }  // namespace
@@ -315,18 +324,18 @@ void makeFolderUnlessThere(const std::string& path) {
 
 std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
   InputFile file;
-  file.fd_ = openFile(path, _O_RDONLY);
-  struct _stat64 info;
-  if (file.fd_ < 0 || _fstat64(file.fd_, &info) != 0) {
+  file.fd_ = openFile(path, GENERIC_READ, OPEN_EXISTING);
+  LARGE_INTEGER size;
+  if (file.fd_ < 0 || GetFileSizeEx(handleOf(file.fd_), &size) == 0) {
     return std::nullopt;
   }
-  file.size_ = static_cast<std::uint64_t>(info.st_size);
+  file.size_ = static_cast<std::uint64_t>(size.QuadPart);
   file.path_ = path;
   return file;
 }
 
 std::optional<FileIdentity> InputFile::identity() const {
-  const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(fd_));
+  const HANDLE file = handleOf(fd_);
   if ((attributesOf(path_) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     return identityOf(file, path_);
   }
@@ -334,47 +343,47 @@ std::optional<FileIdentity> InputFile::identity() const {
 }
 
 std::size_t InputFile::read(char* buffer, std::size_t capacity) {
-  const unsigned chunk = capacity > INT_MAX ? INT_MAX : static_cast<unsigned>(capacity);
-  const int got = _read(fd_, buffer, chunk);
-  if (got < 0) {
+  const DWORD chunk = capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(capacity);
+  DWORD got = 0;
+  if (ReadFile(handleOf(fd_), buffer, chunk, &got, nullptr) == 0) {
     throw RunFailure("cannot read input file");
   }
-  return static_cast<std::size_t>(got);
+  return got;
 }
 
 std::optional<NewFile> NewFile::create(const std::string& path) {
   if (path.empty() || holdsNul(path)) {
     throw RunFailure("cannot create " + path);
   }
-  // The C runtime opens with CREATE_NEW here: nothing of that name is ever replaced.
-  errno = 0;
-  const int fd = openFile(path, _O_WRONLY | _O_CREAT | _O_EXCL);
+  // CREATE_NEW: nothing of that name is ever replaced.
+  const int fd = openFile(path, GENERIC_WRITE, CREATE_NEW);
   if (fd >= 0) {
     // Made new, the file is no link: it lies in its folder.
-    const std::optional<FileIdentity> identity =
-        identityOf(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), path);
+    const std::optional<FileIdentity> identity = identityOf(handleOf(fd), path);
     if (!identity) {
-      _close(fd);
+      CloseHandle(handleOf(fd));
       throw RunFailure("cannot create " + path);
     }
     return NewFile(path, fd, *identity);
   }
   // A folder or an entry that cannot be opened in the way counts as a name taken too.
-  if (errno == EEXIST || attributesOf(path) != INVALID_FILE_ATTRIBUTES) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+      attributesOf(path) != INVALID_FILE_ATTRIBUTES) {
     return std::nullopt;
   }
   throw RunFailure("cannot create " + path);
 }
 
 int openOutputFile(const std::string& path) {
-  return openFile(path, _O_WRONLY | _O_CREAT | _O_TRUNC);
+  return openFile(path, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
 void writeToFile(int fd, const char* data, std::size_t size, const std::string& what) {
   while (size > 0) {
-    const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
-    const int written = _write(fd, data, chunk);
-    if (written <= 0) {
+    const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (WriteFile(handleOf(fd), data, chunk, &written, nullptr) == 0 || written == 0) {
       throw RunFailure("cannot write " + what);
     }
     data += written;
@@ -383,12 +392,12 @@ void writeToFile(int fd, const char* data, std::size_t size, const std::string& 
 }
 
 bool closeFile(int fd) {
-  return _close(fd) == 0;
+  return CloseHandle(handleOf(fd)) != 0;
 }
 
 void removeFile(const std::string& path) {
   if (!path.empty() && !holdsNul(path)) {
-    _wunlink(toWide(path).c_str());
+    DeleteFileW(toWide(path).c_str());
   }
 }
 
