@@ -100,7 +100,7 @@ ThumbnailQueue::~ThumbnailQueue() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  jobAdded_.notify_all();
+  changed_.notify_all();
   for (std::thread& worker : workers_) {
     worker.join();
   }
@@ -123,7 +123,7 @@ std::uint64_t ThumbnailQueue::add(PictureFile picture, NewFile target, int size,
     const std::lock_guard lock(mutex_);
     waiting_.push_back(job);
   }
-  jobAdded_.notify_one();
+  changed_.notify_one();
   held_.push_back(Held{std::move(job), {}, false});
   ++heldJobs_;
   printWhatIsDone();
@@ -160,7 +160,7 @@ void ThumbnailQueue::work(std::unique_ptr<ImageLibrary> images) {
     std::shared_ptr<Job> job;
     {
       std::unique_lock lock(mutex_);
-      jobAdded_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+      changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
       if (waiting_.empty()) {
         return;
       }
@@ -174,7 +174,7 @@ void ThumbnailQueue::work(std::unique_ptr<ImageLibrary> images) {
       job->finished = true;
       job->written = written;
     }
-    jobFinished_.notify_one();  // only the caller's thread waits for thumbnails
+    changed_.notify_all();
   }
 }
 
@@ -211,7 +211,7 @@ void ThumbnailQueue::waitForFront() {
   }
   const Job& job = *held_.front().job;
   std::unique_lock lock(mutex_);
-  jobFinished_.wait(lock, [&] { return job.finished; });
+  changed_.wait(lock, [&] { return job.finished; });
 }
 
 }  // namespace jotfeed

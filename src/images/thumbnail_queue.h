@@ -84,8 +84,7 @@ class ThumbnailQueue {
 
   // Shared with the workers, under mutex_, as are the finished and written fields of a job.
   std::mutex mutex_;
-  std::condition_variable jobAdded_;          // workers wait here for a job, or for the end
-  std::condition_variable jobFinished_;       // the caller's thread waits here for a thumbnail
+  std::condition_variable changed_;
   std::deque<std::shared_ptr<Job>> waiting_;  // not yet taken by a worker
   bool stopping_ = false;
   std::vector<std::thread> workers_;
