@@ -140,11 +140,15 @@ for system in ("linux", "wine"):
     print("  %-5s  file work alone (file_floor): wall %6.1f ms, cpu %6.1f ms (wineserver %.1f)" % (
         system, files[system]["wall"] * 1e3, files[system]["cpu"] * 1e3,
         files[system]["server"] * 1e3))
-cores = os.cpu_count()
-bound = (alone["linux"]["cpu"] - files["linux"]["cpu"] + files["wine"]["cpu"]) / cores
+# The work can spread over as many cores as there are threads making thumbnails; one thread
+# makes them between the pictures' file work.
+threads = os.environ.get("JOTFEED_THREADS", "")
+spread = min(os.cpu_count(), int(threads)) if threads.isdigit() and int(threads) > 0 \
+    else os.cpu_count()
+bound = (alone["linux"]["cpu"] - files["linux"]["cpu"] + files["wine"]["cpu"]) / spread
 bound = max(bound, files["wine"]["wall"])
-print("  wine's lower bound on %d cores: %.1f ms, %.2fx the Linux program" % (
-    cores, bound * 1e3, bound / alone["linux"]["wall"]))
+print("  wine's lower bound, spread over %d core(s): %.1f ms, %.2fx the Linux program" % (
+    spread, bound * 1e3, bound / alone["linux"]["wall"]))
 wall = alone["wine"]["wall"] / alone["linux"]["wall"]
 print("wine / Linux, start-up excluded: wall %.2fx (target 1.30x: %s), cpu %.2fx" % (
     wall, "met" if wall <= 1.3 else "MISSED", alone["wine"]["cpu"] / alone["linux"]["cpu"]))
