@@ -37,8 +37,11 @@ int runUnderWine() {
   return 127;
 }
 
+// The Windows program and its wine prefix, both made by make windows. Without the prefix the
+// tests would make it at once, each its own, and a test could meet another's half-made prefix.
 bool haveWindowsBuild() {
-  return std::filesystem::exists(JOTFEED_WINDOWS_BINARY);
+  return std::filesystem::exists(JOTFEED_WINDOWS_BINARY) &&
+         std::filesystem::exists(std::string(JOTFEED_WINDOWS_WINEPREFIX) + "/system.reg");
 }
 
 // The console text without wine's cursor and erase sequences: a cursor step forward stands
@@ -85,7 +88,7 @@ class WineConsole : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!haveWindowsBuild()) {
-      GTEST_SKIP() << "no Windows build: make windows makes one";
+      GTEST_SKIP() << "no Windows build and wine prefix: make windows makes them";
     }
     writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {"a.jpg"}}}));
     makeDirs("in");
@@ -229,7 +232,7 @@ TEST_F(WineConsole, CtrlCEndsTheRunAtAQuestion) {
 // the same console text once "\\" reads as "/", and the same files, byte for byte.
 TEST(WindowsProgram, ConvertsTheSampleDiaryAsTheLinuxProgramDoes) {
   if (!haveWindowsBuild()) {
-    GTEST_SKIP() << "no Windows build: make windows makes one";
+    GTEST_SKIP() << "no Windows build and wine prefix: make windows makes them";
   }
   TempDir dir;
   std::filesystem::copy(std::string(JOTFEED_SOURCE_DIR) + "/examples", "examples",
