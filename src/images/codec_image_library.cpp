@@ -132,21 +132,21 @@ std::optional<PictureSize> CodecImageLibrary::pictureSize(const PictureFile& pic
 
 bool CodecImageLibrary::writeJpegThumbnail(const PictureFile& picture, NewFile& target,
                                            PictureSize size) {
-  std::optional<FileBytes> read;
-  PictureBytes bytes = picture.bytes;
-  if (bytes.empty()) {
-    read = state_->takeBytes(picture.path);
-    if (!read) {
-      return false;
-    }
-    bytes = read->view();
-  }
-  const std::optional<std::vector<std::uint8_t>> jpeg = makeJpegThumbnail(bytes, size);
+  const std::optional<std::vector<std::uint8_t>> jpeg = thumbnailOf(picture, size);
   if (!jpeg) {
     return false;
   }
   target.write({reinterpret_cast<const char*>(jpeg->data()), jpeg->size()});
   return true;
+}
+
+std::optional<std::vector<std::uint8_t>> CodecImageLibrary::thumbnailOf(const PictureFile& picture,
+                                                                        PictureSize size) {
+  if (!picture.bytes.empty()) {
+    return makeJpegThumbnail(picture.bytes, size);
+  }
+  const std::optional<FileBytes> read = state_->takeBytes(picture.path);
+  return read ? makeJpegThumbnail(read->view(), size) : std::nullopt;
 }
 
 std::optional<PictureSize> CodecImageLibrary::pictureSize(const std::string& path) {
@@ -164,14 +164,7 @@ std::optional<PictureSize> CodecImageLibrary::pictureSize(const std::string& pat
 
 bool CodecImageLibrary::writeJpegThumbnail(const std::string& path, const std::string& target,
                                            PictureSize size) {
-  if (size.width < 1 || size.height < 1) {
-    return false;
-  }
-  const std::optional<FileBytes> bytes = state_->takeBytes(path);
-  if (!bytes) {
-    return false;
-  }
-  const std::optional<std::vector<std::uint8_t>> jpeg = makeJpegThumbnail(bytes->view(), size);
+  const std::optional<std::vector<std::uint8_t>> jpeg = thumbnailOf({path, {}}, size);
   return jpeg && writeThumbnailFile(target, *jpeg);
 }
 

@@ -39,6 +39,11 @@ class CodecImageLibrary : public ImageLibrary {
                                                              PictureSize size);
 
  private:
+  // The thumbnail of `picture` as the bytes of a JPEG file, from its held bytes or else from
+  // its file; nullopt when it cannot be read.
+  std::optional<std::vector<std::uint8_t>> thumbnailOf(const PictureFile& picture,
+                                                       PictureSize size);
+
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -162,36 +162,32 @@ std::optional<ClaimedNames> claimNewName(FolderNames& names, const EntryFolder& 
 // decoding takes far longer than reading them, are read back.
 constexpr std::uint64_t kHeldPictureBytes = 256 << 10;
 
+// Appends `chunk` to `bytes`; false when there is no memory for it.
+bool hold(std::vector<std::uint8_t>& bytes, std::string_view chunk) {
+  try {
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Copies the picture into `target`, and keeps the bytes copied for its thumbnail when the
-// picture is small: none when it is larger, or memory runs out.
+// picture is small: none when it is larger (also when it grew after it was opened), or memory
+// runs out.
 PictureFile copyPicture(InputFile& source, NewFile& target, std::string& buffer) {
   PictureFile picture{target.path(), {}};
   bool holding = source.size() <= kHeldPictureBytes;
-  const auto stopHolding = [&] {
-    holding = false;
-    picture.bytes = {};
-  };
-  if (holding) {
-    try {
-      picture.bytes.reserve(static_cast<std::size_t>(source.size()));
-    } catch (const std::bad_alloc&) {
-      stopHolding();
-    }
-  }
   buffer.resize(1 << 16);
   for (std::size_t got = source.read(buffer.data(), buffer.size()); got > 0;
        got = source.read(buffer.data(), buffer.size())) {
-    target.write(std::string_view(buffer).substr(0, got));
-    if (holding && picture.bytes.size() + got > kHeldPictureBytes) {
-      stopHolding();  // the file grew after it was opened
-    }
-    if (holding) {
-      try {
-        picture.bytes.insert(picture.bytes.end(), buffer.begin(), buffer.begin() + got);
-      } catch (const std::bad_alloc&) {
-        stopHolding();
-      }
-    }
+    const std::string_view chunk = std::string_view(buffer).substr(0, got);
+    target.write(chunk);
+    holding =
+        holding && picture.bytes.size() + got <= kHeldPictureBytes && hold(picture.bytes, chunk);
+  }
+  if (!holding) {
+    picture.bytes = {};
   }
   target.close();
   return picture;

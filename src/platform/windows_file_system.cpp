@@ -178,6 +178,13 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
 
 namespace {
 
+// Opens what `path` names, file or folder, only to ask about it.
+HANDLE openToAsk(const std::string& path, DWORD flags) {
+  return CreateFileW(toWide(path).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
 // The serial number of the volume that holds `file`. Windows asks the volume itself for it,
 // which takes far longer than any other question about an open file.
 std::optional<std::uint64_t> volumeOf(HANDLE file) {
@@ -214,9 +221,7 @@ std::optional<std::uint64_t> volumeOfEntriesIn(const std::string& path) {
       return found->second;
     }
   }
-  const HANDLE handle =
-      CreateFileW(toWide(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = openToAsk(folder, 0);
   if (handle == INVALID_HANDLE_VALUE) {
     return std::nullopt;
   }
@@ -266,12 +271,6 @@ std::optional<FileIdentity> identityThroughLink(HANDLE file) {
     return std::nullopt;
   }
   return FileIdentity{*volume, *index};
-}
-
-HANDLE openToAsk(const std::string& path, DWORD flags) {
-  return CreateFileW(toWide(path).c_str(), 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
 }  // namespace
