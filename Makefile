@@ -1,28 +1,38 @@
-# The front door: make demo, make test, make run. Every target installs what is missing first.
-.PHONY: all deps build test asan tsan run demo bench fuzz fuzz-run windows test-windows clean
+# The front door: make demo, make test, make run. Every target first installs what it is
+# missing of the packages its purpose needs (scripts/install-deps --list PURPOSE names them).
+.PHONY: all deps build test test-build asan tsan run demo bench fuzz fuzz-run windows \
+	test-windows clean
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 
 all: build
 
+# Everything any target needs.
 deps:
-	@scripts/install-deps
+	@scripts/install-deps all
 
-build: deps
+# The program alone: build/release/jotfeed.
+build: program
+
+# The program and the test programs of the Linux build.
+test-build:
+	@scripts/install-deps test
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release -j $(JOBS)
 
-test: build
+test: test-build
 	@ctest --preset release -j $(JOBS)
 
-asan: deps
+asan:
+	@scripts/install-deps asan
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
 # The whole suite under ThreadSanitizer: the thumbnail threads and the run's own thread.
-tsan: deps
+tsan:
+	@scripts/install-deps tsan
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
@@ -33,11 +43,13 @@ run: program
 demo: program
 	@scripts/demo
 
-bench: deps
+bench:
+	@scripts/install-deps bench
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench -j $(JOBS)
 
-fuzz: deps
+fuzz:
+	@scripts/install-deps fuzz
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 
@@ -45,16 +57,20 @@ fuzz: deps
 fuzz-run: fuzz
 	@scripts/run-fuzzers $(FUZZ_SECONDS)
 
-# The Windows program, cross-built: build/windows/jotfeed.exe. The codecs are built for Windows
-# once, into build/windows-codecs, and kept while their versions stay.
-windows: deps
+# The Windows program alone, cross-built: build/windows/jotfeed.exe. The codecs are built for
+# Windows once, into build/windows-codecs, and kept while their versions stay.
+windows:
+	@scripts/install-deps windows
 	@scripts/build-windows-codecs build/windows-codecs
 	@cmake --preset windows >/dev/null
-	@cmake --build --preset windows -j $(JOBS)
+	@cmake --build --preset windows --target jotfeed -j $(JOBS)
 
-# The suite of the Windows build under wine, then the Linux build's runs of the Windows program
-# in a console and against the Linux program, with one wine server kept up for the whole run.
-test-windows: windows build
+# The Windows test programs, then their suite under wine, then the Linux build's runs of the
+# Windows program in a console and against the Linux program, with one wine server kept up for
+# the whole run.
+test-windows: windows test-build
+	@scripts/install-deps test-windows
+	@cmake --build --preset windows -j $(JOBS)
 	@scripts/with-wineserver build/windows/wine sh -c 'ctest --preset windows -j $(JOBS) && \
 		ctest --preset release -R "^(WineConsole|WindowsProgram)\."'
 
@@ -67,7 +83,8 @@ clean:
 
 PREFIX ?= /usr/local
 
-program: deps
+program:
+	@scripts/install-deps build
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release --target jotfeed -j $(JOBS)
 
@@ -82,5 +99,6 @@ package: program
 
 # build/release/packages/jotfeed-<version>-win64.zip from the Windows program of make windows.
 package-windows: windows
+	@scripts/install-deps package-windows
 	@cmake --preset release >/dev/null
 	@cmake -DEXE="$(CURDIR)/build/windows/jotfeed.exe" -P build/release/windows_zip.cmake
