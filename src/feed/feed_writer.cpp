@@ -44,10 +44,9 @@ void closeFeedFile(OutputFile& file) {
 }
 
 // One converted entry: progress line, picture export and the whole item.
-void writeItem(Console& console, PictureExport& pictureExport, OutputFile& file,
-               const DiaryEntry& entry, const std::string& cleanedBody,
-               const RunSettings& settings) {
-  console.printLine("Processing: " + entry.title + " [" + entry.date + "]");
+void writeItem(PictureExport& pictureExport, OutputFile& file, const DiaryEntry& entry,
+               const std::string& cleanedBody, const RunSettings& settings) {
+  pictureExport.console().printLine("Processing: " + entry.title + " [" + entry.date + "]");
   const std::string baseName =
       pictureExport.makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
   writeLine(file, "      <item>");
@@ -61,8 +60,11 @@ void writeItem(Console& console, PictureExport& pictureExport, OutputFile& file,
   writeLine(file, "      </item>");
 }
 
-void writeEveryFeed(Console& console, PictureExport& pictureExport, const EntryTable& entries,
+// Prints only through the export's console, which keeps the lines in order with the
+// thumbnails' notices.
+void writeEveryFeed(PictureExport& pictureExport, const EntryTable& entries,
                     const RunSettings& settings) {
+  Console& console = pictureExport.console();
   int fileNumber = 1;
   std::unique_ptr<OutputFile> file = openFeedFile(settings, fileNumber);
 
@@ -81,7 +83,7 @@ void writeEveryFeed(Console& console, PictureExport& pictureExport, const EntryT
     if (!cleanedBody) {
       continue;
     }
-    writeItem(console, pictureExport, *file, entry, *cleanedBody, settings);
+    writeItem(pictureExport, *file, entry, *cleanedBody, settings);
   }
 
   closeFeedFile(*file);
@@ -96,7 +98,7 @@ void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entrie
                 const RunSettings& settings, int thumbnailThreads) {
   PictureExport pictureExport(console, images, thumbnailThreads);
   try {
-    writeEveryFeed(pictureExport.console(), pictureExport, entries, settings);
+    writeEveryFeed(pictureExport, entries, settings);
     pictureExport.finish();
   } catch (...) {
     // Whatever ends the run, the thumbnails of the copies made are finished and the lines

@@ -196,37 +196,7 @@ PictureFile copyPicture(InputFile& source, NewFile& target, std::string& buffer)
 }  // namespace
 
 PictureExport::PictureExport(Console& console, ImageLibrary& images, int threads)
-    : folders_([this](std::uint64_t ticket) { thumbnails_.finishUpTo(ticket); }),
-      thumbnails_(console, images, threads) {}
-
-// Opens the picture unless its name could reach outside the incoming folder or it is no plain
-// file. A picture file that is a thumbnail still in the making (the incoming folder may be one
-// of the entry folders, or lead into one) is read only once it is done, as it would be when
-// each thumbnail is made before the next picture: it is closed, the thumbnail finished, and
-// the picture looked up again.
-std::optional<InputFile> PictureExport::openPicture(const std::string& fileName,
-                                                    const std::string& source) {
-  const auto open = [&]() -> std::optional<InputFile> {
-    if (isUnsafePictureName(fileName) || !isPlainFile(source)) {
-      return std::nullopt;
-    }
-    return InputFile::openIfReadable(source);
-  };
-  std::optional<InputFile> input = open();
-  if (!input || !thumbnails_.hasPending()) {
-    return input;
-  }
-  const std::optional<FileIdentity> identity = input->identity();
-  std::uint64_t ticket = identity ? thumbnails_.pendingTicketOf(*identity) : 0;
-  if (ticket == 0) {
-    return input;
-  }
-  input.reset();
-  for (; ticket != 0; ticket = thumbnails_.pendingTicketOf(*identity)) {
-    thumbnails_.finishUpTo(ticket);
-  }
-  return open();
-}
+    : thumbnails_(console, images, threads) {}
 
 std::string PictureExport::makePictureBaseName(std::string_view title, std::string_view date,
                                                const std::string& imageDir) {
@@ -238,7 +208,7 @@ std::string PictureExport::makePictureBaseName(std::string_view title, std::stri
   if (!folder.staysInside()) {
     return stem;  // nothing is ever written there, so nothing there can take a name
   }
-  return firstFreeBase(folders_.at(folder.path(imageDir)), stem);
+  return firstFreeBase(thumbnails_.folder(folder.path(imageDir)), stem);
 }
 
 EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
@@ -270,7 +240,8 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
     const std::string fileName = textPiece(item, "/", 4);
     const std::string source = settings.incomingImageDir + fileName;
     // A picture that cannot be read is as good as missing: the run goes on without it.
-    std::optional<InputFile> input = openPicture(fileName, source);
+    std::optional<InputFile> input =
+        isUnsafePictureName(fileName) ? std::nullopt : thumbnails_.openPicture(source);
     if (!input) {
       console().printLine("Error (404) on: " + source);
       pictures.exportedNames.push_back("404");
@@ -282,7 +253,7 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
       // may go outside the image folder.
       throw RunFailure("picture folder would leave the image folder: " + folder.path(imageDir));
     }
-    FolderNames& names = folders_.at(folder.path(imageDir));
+    FolderNames& names = thumbnails_.folder(folder.path(imageDir));
     std::optional<ClaimedNames> claimed =
         claimNewName(names, folder, imageDir, baseName, j, textPiece(fileName, ".", 2));
     if (!claimed) {
@@ -292,19 +263,8 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
     }
     pictures.exportedNames.push_back(claimed->newName);
     PictureFile copied = copyPicture(*input, claimed->copy, copyBuffer_);
-
-    // Until the thumbnail is done its name is pending: a later question that depends on it
-    // waits for it.
-    const std::string thumbnailName = thumbnailFileName(claimed->newName);
-    names.addPending(thumbnailName, thumbnails_.nextTicket());
-    thumbnails_.add(std::move(copied), std::move(claimed->thumbnail), settings.thumbSize,
-                    [&names, thumbnailName](bool written) {
-                      if (written) {
-                        names.written(thumbnailName);
-                      } else {
-                        names.notWritten(thumbnailName);
-                      }
-                    });
+    thumbnails_.add(names, thumbnailFileName(claimed->newName), std::move(claimed->thumbnail),
+                    std::move(copied), settings.thumbSize);
   }
   return pictures;
 }

@@ -9,7 +9,6 @@
 #include "base/run_settings.h"
 #include "images/entry_pictures.h"
 #include "images/image_library.h"
-#include "images/picture_folders.h"
 #include "images/thumbnail_queue.h"
 #include "intake/diary_entry.h"
 #include "platform/console.h"
@@ -23,9 +22,10 @@ inline constexpr std::size_t kMaxFileNameBytes = 255;
 
 // The pictures of one run: what the entry folders hold is read once and kept for the run,
 // and the thumbnails are made on `threads` threads (1: each at once, before the next picture).
-// While thumbnails may be pending, every console line of the run goes through console().
 class PictureExport {
  public:
+  // REQUIRES: while the export lives, the run prints only through console(), never to
+  // `console` itself.
   PictureExport(Console& console, ImageLibrary& images, int threads = 1);
 
   // Prints through the console given, each line after the notices of the thumbnails asked
@@ -48,11 +48,8 @@ class PictureExport {
   void finish() { thumbnails_.finishAll(); }
 
  private:
-  std::optional<InputFile> openPicture(const std::string& fileName, const std::string& source);
-
-  PictureFolders folders_;
-  std::string copyBuffer_;     // the chunks of a picture on their way to its copy
-  ThumbnailQueue thumbnails_;  // after folders_: its workers end before the names go
+  ThumbnailQueue thumbnails_;
+  std::string copyBuffer_;  // the chunks of a picture on their way to its copy
 };
 
 }  // namespace jotfeed

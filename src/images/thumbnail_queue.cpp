@@ -38,11 +38,12 @@ int chooseThumbnailThreads(const char* setting, unsigned cores) {
 
 struct ThumbnailQueue::Job {
   std::uint64_t ticket = 0;
-  PictureFile picture;
+  FolderNames* names = nullptr;  // where `name` is pending; caller's thread only
+  std::string name;
   NewFile target;
+  PictureFile picture;
   int size = 0;
   FileIdentity identity;
-  Done done;
   bool finished = false;  // under mutex_
   bool written = false;   // under mutex_, once finished
 };
@@ -87,7 +88,10 @@ class ThumbnailQueue::HeldConsole : public Console {
 };
 
 ThumbnailQueue::ThumbnailQueue(Console& console, ImageLibrary& images, int threads)
-    : console_(console), images_(images), output_(std::make_unique<HeldConsole>(*this)) {
+    : console_(console),
+      images_(images),
+      output_(std::make_unique<HeldConsole>(*this)),
+      folders_([this](std::uint64_t ticket) { finishUpTo(ticket); }) {
   if (threads > 1) {
     for (int i = 0; i < threads; ++i) {
       workers_.emplace_back(&ThumbnailQueue::work, this, images.makeAnother());
@@ -96,6 +100,10 @@ ThumbnailQueue::ThumbnailQueue(Console& console, ImageLibrary& images, int threa
 }
 
 ThumbnailQueue::~ThumbnailQueue() {
+  stopWorkers();
+}
+
+void ThumbnailQueue::stopWorkers() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -104,34 +112,60 @@ ThumbnailQueue::~ThumbnailQueue() {
   for (std::thread& worker : workers_) {
     worker.join();
   }
+  workers_.clear();
 }
 
-std::uint64_t ThumbnailQueue::add(PictureFile picture, NewFile target, int size, Done done) {
+void ThumbnailQueue::add(FolderNames& names, const std::string& name, NewFile target,
+                         PictureFile picture, int size) {
   const std::uint64_t ticket = ++lastTicket_;
-  if (workers_.empty()) {
-    const bool written = makeThumbnailFile(images_, picture, target, size);
-    if (!written) {
-      console_.printLine("Error: Could not generate thumb for " + picture.path);
-    }
-    done(written);
-    return ticket;
-  }
-  auto job = std::make_shared<Job>(
-      Job{ticket, std::move(picture), std::move(target), size, {}, std::move(done), false, false});
+  // Pending before anything can decide it: with one thread it is decided within this call.
+  names.addPending(name, ticket);
+  auto job = std::make_shared<Job>(Job{ticket, &names, name, std::move(target), std::move(picture),
+                                       size, {}, false, false});
   job->identity = job->target.identity();
-  {
-    const std::lock_guard lock(mutex_);
-    waiting_.push_back(job);
-  }
-  changed_.notify_one();
-  held_.push_back(Held{std::move(job), {}, false});
+  held_.push_back(Held{job, {}, false});
   ++heldJobs_;
+  if (workers_.empty()) {
+    const bool written = makeThumbnailFile(images_, job->picture, job->target, job->size);
+    const std::lock_guard lock(mutex_);
+    job->finished = true;
+    job->written = written;
+  } else {
+    {
+      const std::lock_guard lock(mutex_);
+      waiting_.push_back(job);
+    }
+    changed_.notify_one();
+  }
   printWhatIsDone();
   while (heldJobs_ > kJobsPerWorker * workers_.size()) {
     waitForFront();
     printWhatIsDone();
   }
-  return ticket;
+}
+
+std::optional<InputFile> ThumbnailQueue::openPicture(const std::string& path) {
+  const auto open = [&]() -> std::optional<InputFile> {
+    if (!isPlainFile(path)) {
+      return std::nullopt;
+    }
+    return InputFile::openIfReadable(path);
+  };
+  std::optional<InputFile> input = open();
+  if (!input || heldJobs_ == 0) {
+    return input;
+  }
+  const std::optional<FileIdentity> identity = input->identity();
+  std::uint64_t ticket = identity ? pendingTicketOf(*identity) : 0;
+  if (ticket == 0) {
+    return input;
+  }
+  // Closed while it is made, then looked up again: it may be gone when it was not written.
+  input.reset();
+  for (; ticket != 0; ticket = pendingTicketOf(*identity)) {
+    finishUpTo(ticket);
+  }
+  return open();
 }
 
 std::uint64_t ThumbnailQueue::pendingTicketOf(const FileIdentity& identity) const {
@@ -198,10 +232,12 @@ void ThumbnailQueue::printWhatIsDone() {
     const std::shared_ptr<Job> job = std::move(held_.front().job);
     held_.pop_front();
     --heldJobs_;
-    if (!written) {
+    if (written) {
+      job->names->written(job->name);
+    } else {
+      job->names->notWritten(job->name);
       console_.printLine("Error: Could not generate thumb for " + job->picture.path);
     }
-    job->done(written);
   }
 }
 

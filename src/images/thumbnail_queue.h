@@ -1,22 +1,25 @@
-// Thumbnails made on worker threads while the run goes on with its names, folders, copies and
-// feed, and every result the same as when each thumbnail is made before the next picture is
-// looked at: console lines keep their order (a line waits until the thumbnails asked for
-// before it are done and their notices printed), and nothing is left pending at the end.
+// The one owner of the rule that thumbnails look as if each were made before the next picture
+// is looked at, however many threads make them: it keeps the names of the entry folders,
+// marks a thumbnail's name pending while it is made, issues the tickets, queues the work, and
+// holds back every console line behind the thumbnails asked for before it. Console lines keep
+// their order (a notice is printed when its thumbnail is done, in the order asked for), a name
+// question that depends on a pending thumbnail waits for it, and nothing is left pending at the
+// end.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "images/image_library.h"
+#include "images/picture_folders.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
@@ -26,37 +29,43 @@ namespace jotfeed {
 // null) when it is a whole number from 1 on, at most 64; otherwise `cores`, at least 1.
 int chooseThumbnailThreads(const char* setting, unsigned cores);
 
+// All members are called on the thread that made the queue.
 class ThumbnailQueue {
  public:
-  // Called on the caller's thread, in the order the thumbnails were asked for, once each is
-  // done: written, or not (the file then removed and its notice printed).
-  using Done = std::function<void(bool written)>;
-
-  // With one thread, each thumbnail is made at once on the caller's thread; with more, on
-  // that many worker threads, each with an image library of its own made by `images`.
+  // With one thread, each thumbnail is made at once on the caller's thread, within add(); with
+  // more, on that many worker threads, each with an image library of its own made by `images`.
+  // `console` is the run's console.
+  // REQUIRES: while the queue lives, the run prints only through console(), never to `console`
+  // itself (a line printed there passes the lines held back).
   ThumbnailQueue(Console& console, ImageLibrary& images, int threads);
   // Makes every thumbnail still asked for, without printing, and ends the workers.
   ~ThumbnailQueue();
   ThumbnailQueue(const ThumbnailQueue&) = delete;
   ThumbnailQueue& operator=(const ThumbnailQueue&) = delete;
 
-  // The console to print through while thumbnails may be pending.
+  // The console to print through: each line is printed after the notices of the thumbnails
+  // asked for before it. Its reads first wait for every thumbnail.
   Console& console() { return *output_; }
 
-  // Asks for the thumbnail of `picture`, of `size`, written into `target` (a file this run
-  // created for it, still open). Returns its ticket. Waits while many are pending: the pictures
-  // held in memory stay a few per worker.
-  std::uint64_t add(PictureFile picture, NewFile target, int size, Done done);
+  // The names in the entry folder at `path`, as this run knows them; a name whose thumbnail is
+  // still being made is settled here before any question whose answer depends on it.
+  FolderNames& folder(const std::string& path) { return folders_.at(path); }
 
-  // The ticket that add() gives next.
-  std::uint64_t nextTicket() const { return lastTicket_ + 1; }
-  // The ticket of a thumbnail not yet done whose file is `identity`, or 0: reading that file
-  // must wait for it.
-  std::uint64_t pendingTicketOf(const FileIdentity& identity) const;
-  bool hasPending() const { return !held_.empty(); }
+  // Opens the plain file at `path` for reading, or nullopt. A file that is a thumbnail still
+  // being made (an incoming folder may be an entry folder, or lead into one) is opened only
+  // once that thumbnail is done, as it would be had the thumbnail been made at once.
+  std::optional<InputFile> openPicture(const std::string& path);
 
-  // Waits until the thumbnail of `ticket`, and every one asked for before it, is done.
-  void finishUpTo(std::uint64_t ticket);
+  // Asks for the thumbnail of `picture`, of `size`, written into `target`. Until it is done the
+  // name `name` in `names` is pending; then it is a plain file when written, else gone (the
+  // file removed and "Error: Could not generate thumb for " and the picture's path printed).
+  // Waits while many are pending: the pictures held in memory stay a few per worker.
+  // REQUIRES: `target` is the file `name` in the folder of `names` (from folder()), created by
+  //   this run for this thumbnail and still open.
+  // REQUIRES: `names` stays in use for no other folder; it lives as long as the queue.
+  void add(FolderNames& names, const std::string& name, NewFile target, PictureFile picture,
+           int size);
+
   // Waits for every thumbnail and prints every line held back. Throws RunFailure when the
   // console fails.
   void finishAll();
@@ -66,15 +75,22 @@ class ThumbnailQueue {
   struct Job;
   struct Held;
 
+  // The ticket of a thumbnail not yet done whose file is `identity`, or 0.
+  std::uint64_t pendingTicketOf(const FileIdentity& identity) const;
+  // Waits until the thumbnail of `ticket`, and every one asked for before it, is done.
+  void finishUpTo(std::uint64_t ticket);
   void work(std::unique_ptr<ImageLibrary> images);
-  // Prints the held lines and the notices of the thumbnails at the front that are done.
+  // Prints the held lines and the notices of the thumbnails at the front that are done, and
+  // records their outcomes in the folders' names.
   void printWhatIsDone();
   // Waits until the thumbnail at the front of what is held is done.
   void waitForFront();
+  void stopWorkers();
 
   Console& console_;
   ImageLibrary& images_;
   std::unique_ptr<Console> output_;
+  PictureFolders folders_;
   std::uint64_t lastTicket_ = 0;
 
   // Caller's thread only: lines and thumbnails in the order they were asked for.

@@ -86,26 +86,25 @@ class ThumbnailQueueTest : public ::testing::TestWithParam<int> {
 TEST_P(ThumbnailQueueTest, LinesWaitForTheThumbnailsBeforeThem) {
   const int threads = GetParam();
   images.setSize("b.jpg", {640, 480});
-  std::vector<std::string> done;
-  auto note = [&](const std::string& name) {
-    return [&done, name](bool written) { done.push_back(name + (written ? " written" : " not")); };
-  };
   std::optional<ThumbnailQueue> queue;
   queue.emplace(console, images, threads);
   if (threads == 1) {
     images.open();  // made at once on this thread: nothing may wait
   }
+  FolderNames& names = queue->folder(".");
+  auto add = [&](const std::string& picture) {
+    queue->add(names, "t-" + picture, claim("t-" + picture), {picture, {}}, 80);
+  };
   Console& out = queue->console();
   out.printLine("first");
-  queue->add({"a.jpg", {}}, claim("t-a.jpg"), 80, note("a"));
+  add("a.jpg");
   out.printLine("after a");
-  queue->add({"b.jpg", {}}, claim("t-b.jpg"), 80, note("b"));
-  queue->add({"c.jpg", {}}, claim("t-c.jpg"), 80, note("c"));
+  add("b.jpg");
+  add("c.jpg");
   out.printLine("after c");
   if (threads > 1) {
     // Nothing after the first thumbnail shows while it is being made.
     EXPECT_EQ(console.transcript(), "first\r\n");
-    EXPECT_TRUE(done.empty());
     images.open();
   }
   queue->finishAll();
@@ -115,7 +114,10 @@ TEST_P(ThumbnailQueueTest, LinesWaitForTheThumbnailsBeforeThem) {
             "after a\r\n"
             "Error: Could not generate thumb for c.jpg\r\n"
             "after c\r\n");
-  EXPECT_EQ(done, (std::vector<std::string>{"a not", "b written", "c not"}));
+  // The names learn each outcome: a thumbnail written is a plain file, one not written is gone.
+  EXPECT_FALSE(names.has("t-a.jpg"));
+  EXPECT_TRUE(names.hasPlainFileStartingWith("t-b.jpg"));
+  EXPECT_FALSE(names.has("t-c.jpg"));
   EXPECT_FALSE(fileExists("t-a.jpg"));
   EXPECT_EQ(readFile("t-b.jpg"), "thumbnail 80x60 of b.jpg\r\n");
   EXPECT_FALSE(fileExists("t-c.jpg"));
@@ -126,8 +128,10 @@ TEST_P(ThumbnailQueueTest, EndingMakesEveryThumbnailAskedFor) {
   images.open();
   {
     ThumbnailQueue queue(console, images, GetParam());
+    FolderNames& names = queue.folder(".");
     for (int i = 0; i < 40; ++i) {
-      queue.add({"a.jpg", {}}, claim("t-" + std::to_string(i) + ".jpg"), 8, [](bool) {});
+      const std::string name = "t-" + std::to_string(i) + ".jpg";
+      queue.add(names, name, claim(name), {"a.jpg", {}}, 8);
     }
   }
   for (int i = 0; i < 40; ++i) {
