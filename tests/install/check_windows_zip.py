@@ -68,7 +68,9 @@ with tempfile.TemporaryDirectory() as work:
             problems.append(f"the answers file names {path!r}, not a backslash path in the zip")
 
     # The sample converted from the unpacked folder, as the guide tells.
+    converted = False
     if not problems and os.path.exists(os.path.join(wineprefix, "system.reg")):
+        converted = True
         archive.extractall(os.path.join(work, "unpacked"))
         folder = os.path.join(work, "unpacked", top)
         environment = dict(os.environ, WINEPREFIX=wineprefix, WINEDEBUG="-all",
@@ -88,3 +90,4 @@ if problems:
     print("\n".join(problems))
     sys.exit(1)
 print("the zip holds " + ", ".join(names))
+print("the sample converted under wine" if converted else "no wine prefix: the sample not run")
