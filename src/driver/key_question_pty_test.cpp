@@ -1,8 +1,5 @@
 // A yes/no question on a real terminal: the question is asked in a child process whose
 // terminal is a fresh pseudo-terminal, and the test types on it.
-#include <termios.h>
-#include <unistd.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,10 +19,7 @@ int answerOnTerminal(bool expected) {
   try {
     PosixConsole console;
     const bool answer = askSwitch(console, kPrompt, "y", true);
-    termios after{};
-    tcgetattr(STDIN_FILENO, &after);
-    const bool restored = (after.c_lflag & ICANON) != 0 && (after.c_lflag & ECHO) != 0;
-    return answer == expected && restored ? 0 : 1;
+    return answer == expected && isTerminalInLineModeWithEcho() ? 0 : 1;
   } catch (...) {
     return 2;
   }

@@ -1,11 +1,5 @@
 #include "images/picture_export.h"
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -320,31 +314,6 @@ TEST_F(ExportEntryPictures, NameTooLongForTheFileSystemIsAMissingPicture) {
     EXPECT_EQ(fileExists("out/2008/04/" + expectedName), c.copied) << what;
   }
 }
-
-#if defined(_WIN32)
-// Windows keeps no file unreadable that a test could make and leave behind.
-bool makeUnreadableFile(const std::string&) {
-  return false;
-}
-#else
-// A regular file that cannot be opened for reading: without the permission to read it, or,
-// for a process that may read everything, a kernel setting that can only be written.
-bool makeUnreadableFile(const std::string& path) {
-  if (geteuid() != 0) {
-    writeFile(path, "picture");
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    return true;
-  }
-  for (const char* writeOnly : {"/proc/sys/vm/compact_memory", "/proc/sys/net/ipv4/route/flush"}) {
-    struct stat info;
-    if (stat(writeOnly, &info) == 0 && S_ISREG(info.st_mode) && access(writeOnly, R_OK) != 0) {
-      std::filesystem::create_symlink(writeOnly, path);
-      return true;
-    }
-  }
-  return false;
-}
-#endif
 
 TEST_F(ExportEntryPictures, SourceThatCannotBeOpenedIsAMissingPicture) {
   if (!makeUnreadableFile("in/locked.jpg")) {

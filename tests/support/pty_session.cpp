@@ -117,6 +117,12 @@ termios PtySession::settings() const {
   return now;
 }
 
+bool isTerminalInLineModeWithEcho() {
+  termios now{};
+  tcgetattr(STDIN_FILENO, &now);
+  return (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0;
+}
+
 bool sameTerminalSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;

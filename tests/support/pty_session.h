@@ -59,4 +59,7 @@ class PtySession {
 // True when both settings give the terminal the same modes and control characters.
 bool sameTerminalSettings(const termios& a, const termios& b);
 
+// For the child: true when the terminal on its standard input is in line mode with echo.
+bool isTerminalInLineModeWithEcho();
+
 }  // namespace jotfeed

@@ -32,6 +32,10 @@ void makeDirs(const std::string& path);
 // Windows, where a leading "." means nothing, it gets the hidden attribute as well.
 void writeHiddenFile(const std::string& path, std::string_view bytes);
 
+// Makes `path` a regular file that this process cannot open for reading; false where the system
+// gives a test no such file that it can make and leave behind.
+bool makeUnreadableFile(const std::string& path);
+
 // Whether the system finds a name only as written, byte for byte (POSIX). Windows finds it in
 // any case, and drops blanks and points at its end.
 #if defined(_WIN32)
