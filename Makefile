@@ -43,6 +43,12 @@ run: program
 demo: program
 	@scripts/demo
 
+# Rewrites the golden files under tests/data from the release build's program and shows what
+# changed: read the diff before committing it.
+.PHONY: goldens
+goldens: test-build
+	@scripts/refresh-goldens build/release
+
 bench:
 	@scripts/install-deps bench
 	@cmake --preset bench >/dev/null
