@@ -1,6 +1,7 @@
 // The jotfeed program: no arguments for its work; every setting is asked on the console.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "driver/run_conversion.h"
 #include "images/codec_image_library.h"
 #include "images/thumbnail_queue.h"
+#include "platform/console_text.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
 #include "platform/system_console.h"
@@ -33,20 +35,35 @@ void printText(std::string_view text, std::FILE* stream) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// The argument to name when the arguments are not one the program knows: the first it does
+// not know, or the second of two it knows.
+std::string_view unexpectedArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!jotfeed::asksForUsage(argument) && argument != "--version") {
+      return argument;
+    }
+  }
+  return argv[2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   jotfeed::prepareStandardStreams();
+  if (argc == 2 && jotfeed::asksForUsage(argv[1])) {
+    printText(kUsage, stdout);
+    return jotfeed::kExitNormal;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    printText("jotfeed " JOTFEED_VERSION "\r\n", stdout);
+    return jotfeed::kExitNormal;
+  }
   if (argc > 1) {
-    const std::string_view argument = argv[1];
-    if (argc == 2 && (argument == "--help" || argument == "-h")) {
-      printText(kUsage, stdout);
-      return jotfeed::kExitNormal;
-    }
-    if (argc == 2 && argument == "--version") {
-      printText("jotfeed " JOTFEED_VERSION "\r\n", stdout);
-      return jotfeed::kExitNormal;
-    }
+    const bool toScreen = jotfeed::errorsGoToScreen();
+    const std::string quoted = "'" + std::string(unexpectedArgument(argc, argv)) + "'";
+    printText(jotfeed::printedLine("jotfeed: unexpected argument " + quoted, toScreen), stderr);
+    printText("jotfeed takes no file names: it asks its questions on the console.\r\n\r\n", stderr);
     printText(kUsage, stderr);
     return jotfeed::kExitFailure;
   }

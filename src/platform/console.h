@@ -17,6 +17,13 @@ class Console {
   virtual std::string waitForKey() = 0;                 // one key press, not echoed
 };
 
+// True for an argument that asks for the usage text: "-h" and "--help", and on Windows also
+// "/?" and "-?", as programs there take them.
+bool asksForUsage(std::string_view argument);
+
+// True when standard error is a terminal or a console window.
+bool errorsGoToScreen();
+
 // Puts standard input, output and error into byte mode where the system would otherwise
 // translate line ends; called first thing in main.
 void prepareStandardStreams();

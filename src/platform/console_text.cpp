@@ -69,6 +69,11 @@ std::string printedPrompt(std::string_view text, bool onScreen) {
 }
 
 std::string ConsoleInput::readLine() {
+  if (enterBelongsToKey_) {
+    while (pending_.empty() && readMore_(pending_)) {
+    }
+    dropEnterAfterKey();
+  }
   std::size_t searched = 0;
   for (;;) {
     const std::size_t end = pending_.find('\n', searched);
@@ -92,6 +97,32 @@ std::string ConsoleInput::readLine() {
 std::string ConsoleInput::readLineKey() {
   const std::string line = readLine();
   return line.empty() ? std::string("\r") : line.substr(0, 1);
+}
+
+std::string ConsoleInput::readKey(const std::function<void()>& waitForKeys) {
+  for (;;) {
+    if (pending_.empty()) {
+      waitForKeys();
+    }
+    if (enterBelongsToKey_) {
+      dropEnterAfterKey();
+      if (pending_.empty()) {
+        continue;
+      }
+    }
+    std::string key = takeKey();
+    enterBelongsToKey_ = key != "\r" && key != "\n";
+    return key;
+  }
+}
+
+void ConsoleInput::dropEnterAfterKey() {
+  enterBelongsToKey_ = false;
+  if (pending_.starts_with("\r\n")) {
+    pending_.erase(0, 2);
+  } else if (pending_.starts_with('\r') || pending_.starts_with('\n')) {
+    pending_.erase(0, 1);
+  }
 }
 
 std::string ConsoleInput::takeKey() {

@@ -35,6 +35,11 @@ class ConsoleInput {
   // A key answered by a line, as when the input is piped: the line's first byte, or CR for an
   // empty line.
   std::string readLineKey();
+  // A key pressed on a terminal or console window: the first key of what is read ahead, after
+  // `waitForKeys` has appended the next key presses (or thrown) when nothing is. Many people
+  // press Enter after a key: one Enter (CR, LF or CR LF) typed right after a key other than
+  // Enter belongs to that key and is passed over, before the next key or the next line alike.
+  std::string readKey(const std::function<void()>& waitForKeys);
 
   // Reads more input into what is read ahead; false at the end of the input.
   bool readMore() { return readMore_(pending_); }
@@ -48,8 +53,12 @@ class ConsoleInput {
   std::string takeKey();
 
  private:
+  // Passes over an Enter at the start of what is read ahead when it follows a key.
+  void dropEnterAfterKey();
+
   std::function<bool(std::string&)> readMore_;
   std::string pending_;
+  bool enterBelongsToKey_ = false;  // the last thing taken was a key other than Enter
 };
 
 }  // namespace jotfeed

@@ -105,5 +105,40 @@ TEST(ConsoleInputKeys, WhatKeysLeaveBeginsTheNextAnswer) {
   EXPECT_EQ(input.readLine(), "out");
 }
 
+// Keys and lines read from a terminal, each chunk being what one wait or read brings:
+// "k" reads a key, "l" a line.
+TEST(ConsoleInputKeys, OneEnterTypedRightAfterAKeyBelongsToIt) {
+  struct Case {
+    std::vector<std::string> chunks;
+    std::string calls;
+    std::vector<std::string> results;
+  };
+  const Case cases[] = {
+      {{"y\ry\r"}, "kk", {"y", "y"}},
+      {{"y", "\r", "y", "\r", "n"}, "kkk", {"y", "y", "n"}},
+      {{"\r", "\r"}, "kk", {"\r", "\r"}},
+      {{"yy\r\r"}, "kkk", {"y", "y", "\r"}},
+      {{"y\r\n\r"}, "kk", {"y", "\r"}},
+      {{"\x1b[A", "\r", "x"}, "kk", {"\x1b[A", "x"}},
+      {{"y", "\rpics\r\n"}, "kl", {"y", "pics"}},
+      {{"y", "\n", "pics\n"}, "kl", {"y", "pics"}},
+      {{"ypics\n"}, "kl", {"y", "pics"}},
+      {{"\r", "\n"}, "kl", {"\r", ""}},
+      {{"y", "a\n", "\n"}, "kll", {"y", "a", ""}},
+  };
+  for (const Case& c : cases) {
+    ConsoleInput input = inputOf(c.chunks);
+    const auto waitForKeys = [&] {
+      if (!input.readMore()) {
+        throw RunFailure("console input ended");
+      }
+    };
+    for (std::size_t i = 0; i < c.calls.size(); ++i) {
+      const std::string got = c.calls[i] == 'k' ? input.readKey(waitForKeys) : input.readLine();
+      EXPECT_EQ(got, c.results[i]) << "call " << i << " of \"" << c.calls << '"';
+    }
+  }
+}
+
 }  // namespace
 }  // namespace jotfeed

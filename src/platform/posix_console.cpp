@@ -157,6 +157,14 @@ void readTerminalKeys(ConsoleInput& input) {
 
 }  // namespace
 
+bool asksForUsage(std::string_view argument) {
+  return argument == "-h" || argument == "--help";
+}
+
+bool errorsGoToScreen() {
+  return isatty(STDERR_FILENO) != 0;
+}
+
 // Standard streams carry bytes unchanged on POSIX.
 void prepareStandardStreams() {}
 
@@ -201,10 +209,7 @@ std::string PosixConsole::readAnswer() {
 
 std::string PosixConsole::waitForKey() {
   if (isatty(STDIN_FILENO)) {
-    if (!input_.hasPending()) {
-      readTerminalKeys(input_);
-    }
-    return input_.takeKey();
+    return input_.readKey([this] { readTerminalKeys(input_); });
   }
   return input_.readLineKey();
 }

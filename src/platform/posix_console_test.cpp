@@ -163,7 +163,7 @@ TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
   struct Key {
     std::string typed, result;
   };
-  const Key keys[] = {{"y", "K=79"}, {"\x1b[A", "K=1b5b41"}, {"\r", "K=0d"}};
+  const Key keys[] = {{"\r", "K=0d"}, {"y", "K=79"}, {"\x1b[A", "K=1b5b41"}};
   for (const Key& key : keys) {
     ASSERT_TRUE(terminal.waitForOutput("K?"));
     ASSERT_TRUE(terminal.waitForLineMode(false));

@@ -175,6 +175,15 @@ std::string readConsoleKey(ConsoleInput& input) {
 
 }  // namespace
 
+bool asksForUsage(std::string_view argument) {
+  return argument == "-h" || argument == "--help" || argument == "/?" || argument == "-?";
+}
+
+bool errorsGoToScreen() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 void prepareStandardStreams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
@@ -222,10 +231,7 @@ std::string WindowsConsole::waitForKey() {
   if (!found.inputIsConsole) {
     return input_.readLineKey();
   }
-  if (input_.hasPending()) {
-    return input_.takeKey();
-  }
-  return readConsoleKey(input_);
+  return input_.readKey([this] { input_.append(readConsoleKey(input_)); });
 }
 
 }  // namespace jotfeed

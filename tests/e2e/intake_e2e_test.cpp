@@ -201,12 +201,27 @@ TEST(IntakeRun, HelpAndVersionNeedNoDialogue) {
   EXPECT_TRUE(everyLineEndsInCrLf(version.output)) << version.output;
   EXPECT_EQ(version.exitStatus, 0);
 
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--frobnicate"}, {"dump.txt"}, {"--help", "--version"}}) {
-    const ProgramRun wrong = runJotfeed("dump.txt\n", arguments);
-    EXPECT_EQ(wrong.output, "") << arguments[0];
-    EXPECT_THAT(wrong.errors, StartsWith("Usage: jotfeed")) << arguments[0];
-    EXPECT_EQ(wrong.exitStatus, 2) << arguments[0];
+  // A wrong argument is named (as it is, to a file or pipe), and the usage follows.
+  struct Wrong {
+    std::vector<std::string> arguments;
+    std::string named;
+  };
+  const Wrong cases[] = {{{"--frobnicate"}, "--frobnicate"},
+                         {{"dump.txt"}, "dump.txt"},
+                         {{"--help", "--version"}, "--version"},
+                         {{"-h", "my diary.txt", "x"}, "my diary.txt"},
+                         {{"\x1b[2J.txt"}, "\x1b[2J.txt"}};
+  for (const Wrong& c : cases) {
+    const ProgramRun wrong = runJotfeed("dump.txt\n", c.arguments);
+    EXPECT_EQ(wrong.output, "") << c.named;
+    EXPECT_EQ(wrong.errors,
+              "jotfeed: unexpected argument '" + c.named +
+                  "'\r\n"
+                  "jotfeed takes no file names: it asks its questions on the console.\r\n"
+                  "\r\n" +
+                  help.output)
+        << c.named;
+    EXPECT_EQ(wrong.exitStatus, 2) << c.named;
   }
 }
 

@@ -87,5 +87,15 @@ TEST(WindowsRun, TakesAnOutputFolderNamedBeyondAscii) {
   EXPECT_EQ(std::string(buffer, feed.read(buffer, sizeof buffer)), "<?xml");
 }
 
+TEST(WindowsRun, TakesTheUsageQuestionAsWindowsProgramsDo) {
+  TempDir dir;
+  const ProgramRun help = runJotfeed("", {"--help"});
+  for (const std::string argument : {"/?", "-?"}) {
+    const ProgramRun run = runJotfeed("", {argument});
+    EXPECT_EQ(run.output, help.output) << argument;
+    EXPECT_EQ(run.exitStatus, 0) << argument;
+  }
+}
+
 }  // namespace
 }  // namespace jotfeed

@@ -148,7 +148,7 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
       {"BLIST1**?", "n"},
       {"BLIST2**?", "N"},
       {"OKUONLY**?", "y"},
-      {"YOUTH**?", "\r"},
+      {"YOUTH**?", "\r\r"},  // the first Enter belongs to the "y" before it
       {"Directives?", "n"},
       {"links?", "y"},
       {"start!", "x"},
@@ -170,9 +170,10 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
   EXPECT_EQ(readFile("out/2008/04/one-1.jpg"), readFile(pictures + "/a.jpg"));
 }
 
-// Keys typed before their questions are asked answer them in turn, one each, and a text
-// answer typed right after a key loses nothing. A title that would set the window title and
-// ring the bell reaches the console with those bytes shown as "?".
+// Keys typed before their questions are asked answer them in turn, one each (an Enter right
+// after a key belongs to it), and a text answer typed right after a key loses nothing. A title
+// that would set the window title and ring the bell reaches the console with those bytes shown
+// as "?".
 TEST_F(WineConsole, KeysTypedAheadAnswerInTurnAndControlBytesShowAsQuestionMarks) {
   writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "T\x1b]0;owned\x07!", {"a.jpg"}}}));
   PtySession console(runUnderWine);
@@ -185,7 +186,7 @@ TEST_F(WineConsole, KeysTypedAheadAnswerInTurnAndControlBytesShowAsQuestionMarks
       {"HH:MM\"", "\r"},
       {"(prefix) -->", "\r"},
       {"dimension) -->", "80\r"},
-      {"BLIST1**?", "nNy\rnyx"},
+      {"BLIST1**?", "nNy\r\rny\rx"},
   };
   ASSERT_TRUE(answerAll(console, steps));
   EXPECT_EQ(console.finish(), 0);
@@ -197,6 +198,44 @@ TEST_F(WineConsole, KeysTypedAheadAnswerInTurnAndControlBytesShowAsQuestionMarks
       std::string::npos)
       << text;
   EXPECT_TRUE(std::filesystem::exists("feeds/000101010000-1.xml"));
+}
+
+// Enter pressed after a key, on its own once the answer shows, answers nothing more: neither
+// the next key question nor the next path.
+TEST_F(WineConsole, EnterAfterAKeyBelongsToThatKey) {
+  PtySession console(runUnderWine);
+  ASSERT_TRUE(console.started());
+  std::vector<Step> steps = {{"diary dump -->", "diary.txt\r"},
+                             {"image directory -->", "in\r"},
+                             {"(y/n)", "y"},
+                             {"Images found: 1\r", "\r"},
+                             {"RSS files -->", "feeds\r"},
+                             {"image files -->", "out\r"},
+                             {"HH:MM\"", "\r"},
+                             {"(prefix) -->", "\r"},
+                             {"dimension) -->", "80\r"}};
+  for (const std::string include :
+       {"BLIST1**?", "BLIST2**?", "OKUONLY**?", "YOUTH**?", "Directives?"}) {
+    steps.push_back({include, "y"});
+    steps.push_back({"Yes\r", "\r"});
+  }
+  steps.push_back({"links?", "n"});
+  steps.push_back({"No\r", "\r"});
+  steps.push_back({"start!", "x"});
+  ASSERT_TRUE(answerAll(console, steps));
+  EXPECT_EQ(console.finish(), 0);
+
+  const std::string text = consoleText(console.output());
+  EXPECT_NE(text.find("OK: feeds\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  Include **BLIST1**? Yes\r\n"
+                      "  Include **BLIST2**? Yes\r\n"
+                      "  Include **OKUONLY**? Yes\r\n"
+                      "  Include **ADULT/YOUTH**? Yes\r\n"
+                      "  Include other **USER** Directives? Yes\r\n"
+                      "\r\n"
+                      "  Strip all internal (OKU) links? No\r\n"),
+            std::string::npos)
+      << text;
 }
 
 // Ctrl+C ends the program where it stands: no error trap, nothing more asked.

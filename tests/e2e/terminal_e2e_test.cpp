@@ -1,0 +1,113 @@
+// The built program on a pseudo-terminal, typed at as a user at a keyboard would: the habits
+// of people at a terminal, and what the terminal is shown. POSIX only.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/program_text.h"
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+#include "support/test_pictures.h"
+
+namespace jotfeed {
+namespace {
+
+// Starts the program in the working folder with `arguments`; returns only on failure.
+int runProgram(const std::vector<std::string>& arguments) {
+  std::vector<std::string> copies = arguments;
+  std::string program = JOTFEED_BINARY;
+  std::vector<char*> argv = {program.data()};
+  for (std::string& argument : copies) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  return 127;
+}
+
+class TerminalRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {"a.jpg"}}}));
+    makeDirs("in");
+    makeDirs("feeds");
+    makeDirs("out");
+    writeTestJpeg("in/a.jpg", 64, 48, {200, 40, 40});
+  }
+
+  struct Step {
+    std::string prompt, keys;
+    bool isKey = false;  // a key question: typed once the terminal is in key mode
+  };
+
+  // Answers each prompt in turn; false with the screen so far when a prompt does not come.
+  static ::testing::AssertionResult answerAll(PtySession& terminal,
+                                              const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      if (!terminal.waitForOutput(step.prompt) ||
+          (step.isKey && !terminal.waitForLineMode(false))) {
+        return ::testing::AssertionFailure()
+               << "no \"" << step.prompt << "\" in: " << terminal.output();
+      }
+      terminal.type(step.keys);
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  TempDir dir_;
+};
+
+// Enter pressed after a key answers nothing more: neither the next key question nor the next
+// path, whether typed with the key or on its own after the answer shows.
+TEST_F(TerminalRun, EnterAfterAKeyBelongsToThatKey) {
+  PtySession terminal([] { return runProgram({}); });
+  ASSERT_TRUE(terminal.started());
+  std::vector<Step> steps = {{"diary dump --> ", "diary.txt\r"},
+                             {"image directory --> ", "in\r"},
+                             {"(y/n)", "y", true},
+                             {"Images found: 1\r\n", "\r"},
+                             {"RSS files -->", "feeds\r"},
+                             {"image files -->", "out\r"},
+                             {"HH:MM\"", "\r"},
+                             {"(prefix) -->", "\r"},
+                             {"dimension) -->", "80\r"},
+                             {"BLIST1**? ", "y\r", true},
+                             {"BLIST2**? ", "y", true},
+                             {"Yes\r\n", "\r"},
+                             {"OKUONLY**? ", "y\r", true},
+                             {"YOUTH**? ", "y", true},
+                             {"Yes\r\n", "\r"},
+                             {"Directives? ", "Y\r", true},
+                             {"links? ", "n", true},
+                             {"No\r\n", "\r"},
+                             {"start!", "x", true}};
+  ASSERT_TRUE(answerAll(terminal, steps));
+  ASSERT_TRUE(terminal.waitForOutput("Complete!")) << terminal.output();
+  EXPECT_EQ(terminal.finish(), 0);
+  const std::string& shown = terminal.output();
+  EXPECT_NE(shown.find("OK: feeds\r\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("  Include **BLIST1**? Yes\r\n"
+                       "  Include **BLIST2**? Yes\r\n"
+                       "  Include **OKUONLY**? Yes\r\n"
+                       "  Include **ADULT/YOUTH**? Yes\r\n"
+                       "  Include other **USER** Directives? Yes\r\n"
+                       "\r\n"
+                       "  Strip all internal (OKU) links? No\r\n"),
+            std::string::npos)
+      << shown;
+}
+
+TEST_F(TerminalRun, AWrongArgumentIsNamedWithItsControlBytesShown) {
+  PtySession terminal([] { return runProgram({"my\x1b[2Jdiary.txt"}); });
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.waitForOutput("Usage: jotfeed")) << terminal.output();
+  EXPECT_EQ(terminal.finish(), 2);
+  EXPECT_TRUE(terminal.output().starts_with("jotfeed: unexpected argument 'my?[2Jdiary.txt'\r\n"))
+      << terminal.output();
+}
+
+}  // namespace
+}  // namespace jotfeed
