@@ -1,13 +1,30 @@
 #include "driver/settings_dialog.h"
 
+#include <optional>
+
 #include "base/run_errors.h"
 #include "intake/date_stamp.h"
 #include "platform/file_system.h"
+#include "platform/path_question.h"
 #include "text/text.h"
 
 namespace jotfeed {
 
 namespace {
+
+// One trailing separator is dropped before the test, so "out/" and "out" name the same
+// folder; an empty answer or a lone separator names none.
+std::string withoutSeparatorAtEnd(std::string answer) {
+  if (!answer.empty() && answer.back() == kPathSeparator) {
+    answer.pop_back();
+  }
+  return answer;
+}
+
+bool isFolder(const std::string& answer) {
+  const std::string dir = withoutSeparatorAtEnd(answer);
+  return !dir.empty() && isDirectory(dir);
+}
 
 std::int32_t askThumbSize(Console& console) {
   console.printPrompt("Thumbnail Size (pixels/largest dimension) -->");
@@ -55,16 +72,12 @@ RunSettings askRunSettings(Console& console, const EntryTable& entries,
 }
 
 std::string askOutputDir(Console& console, std::string_view prompt) {
-  console.printPrompt(prompt);
-  std::string dir = console.readAnswer();
-  // One trailing separator is dropped before the test, so "out/" and "out" name the same
-  // folder; an empty answer or a lone separator names none.
-  if (!dir.empty() && dir.back() == kPathSeparator) {
-    dir.pop_back();
-  }
-  if (dir.empty() || !isDirectory(dir)) {
+  const std::optional<std::string> answer =
+      askPath(console, prompt, [](const std::string& typed) { return isFolder(typed); });
+  if (!answer) {
     throw EarlyEnd("Error: Output directory does not exist");
   }
+  std::string dir = withoutSeparatorAtEnd(*answer);
   console.printLine("OK: " + dir);
   dir += kPathSeparator;
   console.printLine("");

@@ -1,8 +1,12 @@
 #include "images/incoming_images.h"
 
+#include <optional>
+#include <string>
+
 #include "base/run_errors.h"
 #include "images/picture_items.h"
 #include "platform/file_system.h"
+#include "platform/path_question.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -58,11 +62,13 @@ void countPictures(Console& console, const EntryTable& entries, const std::strin
 }  // namespace
 
 std::string checkIncomingImages(Console& console, const EntryTable& entries) {
-  console.printPrompt("Location of incoming image directory --> ");
-  const std::string dir = incomingFolder(console.readAnswer());
-  if (!holdsPictures(dir)) {
+  const std::optional<std::string> answer =
+      askPath(console, "Location of incoming image directory --> ",
+              [](const std::string& typed) { return holdsPictures(incomingFolder(typed)); });
+  if (!answer) {
     throw EarlyEnd("Error: That directory does not seem to contain any images!");
   }
+  const std::string dir = incomingFolder(*answer);
   console.printLine("OK: " + dir);
   console.printLine("Confirm images? (y/n)");
   if (lowerCase(console.waitForKey()) == "y") {

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
+#include "platform/path_question.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -380,13 +382,14 @@ EntryTable parseDiaryDump(std::string_view bytes, int& lastEntryNumber) {
 }
 
 EntryTable readDiaryDump(Console& console, int& lastEntryNumber) {
-  console.printPrompt("Location of OKU diary dump --> ");
-  const std::string path = console.readAnswer();
-  if (!isPlainFile(path)) {
+  const std::optional<std::string> path =
+      askPath(console, "Location of OKU diary dump --> ",
+              [](const std::string& answer) { return isPlainFile(answer); });
+  if (!path) {
     throw EarlyEnd("Error: File not found!");
   }
-  console.printLine("OK: " + path);
-  EntryTable table = readDiaryFile(path, lastEntryNumber);
+  console.printLine("OK: " + *path);
+  EntryTable table = readDiaryFile(*path, lastEntryNumber);
   console.printLine("");
   console.printLine("Imported " + numberText(table.entryCount) + " diary entries.");
   console.printLine("Date range: " + table.entry(table.highestNumber()).date + " to " +

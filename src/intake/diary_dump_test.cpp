@@ -469,11 +469,9 @@ TEST(ReadDiaryDump, AnswerNamingNoPlainFileIsNotFound) {
   makeDirs("folder");
   writeHiddenFile(".hidden", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
   writeFile("dump.txt", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
-  std::vector<std::string> answers = {"",        "missing.txt", "folder",
-                                      ".hidden", " dump.txt",   std::string("dump.txt\0x", 10)};
-  if (kNamesAreExact) {
-    answers.push_back("dump.txt ");  // Windows drops the blank and finds dump.txt
-  }
+  // "dump.txt " is taken for the dump.txt a file manager dropped.
+  const std::vector<std::string> answers = {
+      "", "missing.txt", "folder", ".hidden", " dump.txt", std::string("dump.txt\0x", 10)};
   for (const std::string& answer : answers) {
     ScriptedConsole console({answer});
     int lastEntryNumber = 0;

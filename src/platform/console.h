@@ -14,7 +14,10 @@ class Console {
   virtual void printLine(std::string_view text) = 0;    // text, then CR LF
   virtual void printPrompt(std::string_view text) = 0;  // no line end; flushed before any read
   virtual std::string readAnswer() = 0;                 // one line, without its line end
-  virtual std::string waitForKey() = 0;                 // one key press, not echoed
+  // An answer that names a file or folder: as readAnswer, with Tab completing names where the
+  // console can do that.
+  virtual std::string readPathAnswer() { return readAnswer(); }
+  virtual std::string waitForKey() = 0;  // one key press, not echoed
 };
 
 // True for an argument that asks for the usage text: "-h" and "--help", and on Windows also

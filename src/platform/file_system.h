@@ -47,6 +47,12 @@ std::optional<FileIdentity> fileIdentity(const std::string& path);
 // case, as Windows folds names (also beyond ASCII), without blanks and points at its end.
 std::string fileNameKey(std::string_view name);
 
+// A path answer as the system uses it. Windows drops blanks and points at the end of the last
+// name of a path when it looks the path up, but not those of a folder inside a longer path:
+// there they go before the path is tested or used, except that a last name "." or ".." stays
+// whole. On POSIX the path as it is.
+std::string pathAsSystemUses(std::string_view path);
+
 // One name in a folder, as listFolder finds it.
 struct FolderItem {
   std::string name;

@@ -10,4 +10,8 @@ std::string fileNameKey(std::string_view name) {
   return std::string(name);
 }
 
+std::string pathAsSystemUses(std::string_view path) {
+  return std::string(path);
+}
+
 }  // namespace jotfeed

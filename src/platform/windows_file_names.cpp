@@ -29,4 +29,16 @@ std::string fileNameKey(std::string_view name) {
   return toUtf8(upper);
 }
 
+std::string pathAsSystemUses(std::string_view path) {
+  // Blanks go first, so that "out\\.. " keeps its last name "..".
+  path = path.substr(0, path.find_last_not_of(' ') + 1);
+  const std::size_t separator = path.find_last_of("\\/:");
+  const std::string_view lastName =
+      separator == std::string_view::npos ? path : path.substr(separator + 1);
+  if (lastName == "." || lastName == "..") {
+    return std::string(path);
+  }
+  return std::string(path.substr(0, path.find_last_not_of(" .") + 1));
+}
+
 }  // namespace jotfeed

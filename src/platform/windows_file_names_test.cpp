@@ -52,5 +52,27 @@ TEST(FileNameKey, TheKeyOfAListedNameIsTheKeyOfEveryNameThatFindsIt) {
   }
 }
 
+TEST(PathAsSystemUses, DropsBlanksAndPointsAtTheEndOfTheLastNameOnly) {
+  struct Case {
+    std::string answer, used;
+  };
+  const Case cases[] = {
+      {"feeds ", "feeds"},
+      {"feeds. . ", "feeds"},
+      {"C:\\out\\feeds.", "C:\\out\\feeds"},
+      {"out\\.", "out\\."},
+      {"out\\.. ", "out\\.."},
+      {"..", ".."},
+      {"a. b\\c", "a. b\\c"},
+      {"C:.", "C:."},
+      {"feeds\\ ", "feeds\\"},
+      {"my diary.txt", "my diary.txt"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pathAsSystemUses(c.answer), c.used) << '"' << c.answer << '"';
+  }
+}
+
 }  // namespace
 }  // namespace jotfeed

@@ -182,6 +182,29 @@ TEST_F(DialogueRun, MissingOutputFolderEndsTheRun) {
   EXPECT_FALSE(fileExists("nowhere"));
 }
 
+// Paths dropped from a file manager, in either quoting style, are taken for the paths they
+// quote and shown without their quotes.
+TEST(DialoguePaths, DroppedPathsAreTakenWithoutTheirQuotes) {
+  TempDir dir;
+  makeDirs("My Diary");
+  writeFile(printedPaths("My Diary/diary.txt"),
+            dumpEntry(1, "2008/04/25 14:05", "First", "", "one\r\n") + kDumpEnd);
+  makeDirs("My Pictures");
+  writeFile(printedPaths("My Pictures/a.jpg"), "x");
+  makeDirs("My Feeds");
+  makeDirs("My Out");
+  const ProgramRun run =
+      runJotfeed(answerLines({printedPaths("'My Diary/diary.txt' "), "\"My Pictures\"", "n",
+                              printedPaths("'My Feeds/' "), "\"My Out\"  "}));
+  EXPECT_EQ(run.exitStatus, 2);
+  const std::string& shown = run.output;
+  for (const std::string line :
+       {"dump --> OK: My Diary/diary.txt\r\n", "directory --> OK: My Pictures/\r\n",
+        "RSS files -->OK: My Feeds\r\n", "image files -->OK: My Out\r\n"}) {
+    EXPECT_NE(shown.find(printedPaths(line)), std::string::npos) << line << shown;
+  }
+}
+
 TEST_F(DialogueRun, ThumbnailSizeOutsideOneToAThousandIsAnnounced) {
   writeFile("pics/a.jpg", "x");
   struct Case {

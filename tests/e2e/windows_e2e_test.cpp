@@ -87,6 +87,26 @@ TEST(WindowsRun, TakesAnOutputFolderNamedBeyondAscii) {
   EXPECT_EQ(std::string(buffer, feed.read(buffer, sizeof buffer)), "<?xml");
 }
 
+// Windows drops blanks and points at the end of a name only when it is the last one of a path:
+// the answers lose them before they are tested, so that the files made in the folders work.
+TEST(WindowsRun, PathAnswersLoseTheirTrailingBlanksAndPoints) {
+  TempDir dir;
+  makeFolderUnlessThere("in");
+  makeFolderUnlessThere("feeds");
+  makeFolderUnlessThere("out");
+  writeTestJpeg("in\\a.jpg", 8, 8, {0, 0, 0});
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {"a.jpg"}}}));
+  const ProgramRun run = runJotfeed(answerLines({"diary.txt. ", "in. ", "n", "feeds ", "\"out.\" ",
+                                                 "", "", "80", "n", "n", "n", "n", "n", "y", ""}));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(answerShown(run.output, "Location of OKU diary dump --> "), "OK: diary.txt");
+  EXPECT_EQ(answerShown(run.output, "Location of incoming image directory --> "), "OK: in\\");
+  EXPECT_EQ(answerShown(run.output, "Output directory for RSS files -->"), "OK: feeds");
+  EXPECT_EQ(answerShown(run.output, "Output directory for image files -->"), "OK: out");
+  EXPECT_TRUE(fileExists("feeds\\000101010000-1.xml"));
+  EXPECT_TRUE(fileExists("out\\2008\\04\\one-1.jpg"));
+}
+
 TEST(WindowsRun, TakesTheUsageQuestionAsWindowsProgramsDo) {
   TempDir dir;
   const ProgramRun help = runJotfeed("", {"--help"});
