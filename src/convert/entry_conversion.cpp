@@ -27,7 +27,6 @@ std::string itemTitle(std::string_view title) {
 }
 
 std::string itemPubDate(std::string_view date) {
-  // escapeXml drops the control bytes and those above 127 before it escapes.
   return escapeXml(pubDateText(date));
 }
 

@@ -10,10 +10,14 @@ namespace jotfeed {
 inline constexpr std::string_view kSiteBaseAddress = "https://www.oku-diary.example";
 inline constexpr std::string_view kSiteAnchorPrefix = "<a href=\"https://www.oku-diary.example/";
 
-// Without bytes 0 to 31 and 127 to 255.
+// Without bytes 0 to 31 and 127.
 std::string stripControlChars(std::string_view text);
 
-// Printable ASCII only, with & < > ' " written as entities.
+// Printable ASCII only: without bytes 0 to 31 and 127, with & < > ' " written as entities and
+// every byte beyond ASCII written as a character reference ("&#233;"). Read from left to right
+// once the control bytes are gone, a well-formed UTF-8 sequence (shortest form, no surrogate,
+// at most U+10FFFF) is one character and any other byte its Windows-1252 character. The C1
+// controls, U+FFFE, U+FFFF and the five bytes Windows-1252 leaves unnamed are left out.
 std::string escapeXml(std::string_view text);
 
 // Without HTML tags (one at a time, first tag first) and without outer blanks.

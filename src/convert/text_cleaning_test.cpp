@@ -1,11 +1,14 @@
 #include "convert/text_cleaning.h"
 
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "support/literal_conversion.h"
+#include "support/xml_text.h"
 
 namespace jotfeed {
 namespace {
@@ -26,7 +29,7 @@ TEST(EscapeXml, WritesEntitiesAndKeepsOnlyPrintableAscii) {
       {"a > b", "a &gt; b"},
       {"&amp;", "&amp;amp;"},
       {"line one\r\nline two\r\n", "line oneline two"},
-      {"caf\xe9 \x7f\x80\xff!", "caf !"},
+      {"caf\xe9 \x7f\x80\xff!", "caf&#233; &#8364;&#255;!"},
       {"tab\there", "tabhere"},
       {"nul\0byte"s, "nulbyte"},
   };
@@ -35,17 +38,148 @@ TEST(EscapeXml, WritesEntitiesAndKeepsOnlyPrintableAscii) {
   }
 }
 
-TEST(StripControlChars, KeepsBytes32To126Only) {
+TEST(EscapeXml, WritesEveryLetterBeyondAsciiAsACharacterReference) {
+  const Case cases[] = {
+      // UTF-8 of 2, 3 and 4 bytes, and Windows-1252 bytes
+      {"Caf\xC3\xA9", "Caf&#233;"},
+      {"Caf\xE9", "Caf&#233;"},
+      {"\xE6\x9D\xB1", "&#26481;"},
+      {"\xF0\x9F\x98\x80", "&#128512;"},
+      {"\xC3 ", "&#195; "},
+      {"a&b\x80", "a&amp;b&#8364;"},
+      {"\xD0\x96\xE2\x82\xAC\xF0\x90\x8D\x88", "&#1046;&#8364;&#66376;"},
+      {"\xC2\xA0\xF4\x8F\xBF\xBF\xEF\xBF\xBD", "&#160;&#1114111;&#65533;"},
+      {"\x80\x8E\x9F\xA0\xFF", "&#8364;&#381;&#376;&#160;&#255;"},
+      // Longer forms than needed, surrogates and numbers past U+10FFFF: every byte on its own
+      {"\xC0\xAF", "&#192;&#175;"},
+      {"\xE0\x80\xAF", "&#224;&#8364;&#175;"},
+      {"\xF0\x8F\xBF\xBF", "&#240;&#191;&#191;"},
+      {"\xED\xA0\x80", "&#237;&#160;&#8364;"},
+      {"\xF4\x90\x80\x80", "&#244;&#8364;&#8364;"},
+      {"\xF5\xF8\xFE\xFF", "&#245;&#248;&#254;&#255;"},
+      // Cut short, or broken by a character that is no continuation
+      {"\xE6\x9D", "&#230;"},
+      {"\xE6\x9D"
+       "a",
+       "&#230;a"},
+      {"\xF0\x9F\x98", "&#240;&#376;&#732;"},
+      {"\xE6\xC3\xA9", "&#230;&#233;"},
+      {"\xC3&\xA9", "&#195;&amp;&#169;"},
+      {"\xA9\xBF", "&#169;&#191;"},
+      // Control bytes go first, so a sequence they split is still one character
+      {"\xC3\r\n\xA9", "&#233;"},
+      {"\xE6\0\x9D\x7F\xB1"s, "&#26481;"},
+      // Left out: C1 controls, U+FFFE, U+FFFF and the bytes Windows-1252 leaves unnamed
+      {"a\xC2\x80\xC2\x85\xC2\x9F"
+       "b",
+       "ab"},
+      {"a\xEF\xBF\xBE\xEF\xBF\xBF"
+       "b",
+       "ab"},
+      {"a\x81\x8D\x8F\x90\x9D"
+       "b",
+       "ab"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escapeXml(c.text), c.expected) << "in \"" << c.text << '"';
+  }
+}
+
+// What the escaping of `text` reads as, checked against the plain steps and against an XML
+// reader: printable ASCII that a parser reads back as the characters the rule gives.
+void expectFeedText(const std::string& text) {
+  const std::string escaped = escapeXml(text);
+  ASSERT_EQ(escaped, literal::escapeXml(text)) << "in \"" << text << '"';
+  const std::optional<std::u32string> read = readXmlText(escaped);
+  ASSERT_TRUE(read.has_value()) << escaped;
+  ASSERT_TRUE(*read == literal::feedCharacters(text)) << "in \"" << text << '"';
+}
+
+TEST(EscapeXml, AnyBytesReadBackAsTheCharactersTheRuleGives) {
+  std::mt19937 random(20261217);
+  // Bytes drawn mostly from those that start, continue or break a sequence.
+  const std::string_view often = "\xC2\xC3\xE0\xE6\xED\xEF\xF0\xF4\x80\x9F\xA0\xBF\xBE\r&a";
+  for (int iteration = 0; iteration < 20000; ++iteration) {
+    std::string text;
+    const int length = static_cast<int>(random() % 24);
+    for (int i = 0; i < length; ++i) {
+      text += random() % 2 == 0 ? often[random() % often.size()] : static_cast<char>(random());
+    }
+    expectFeedText(text);
+  }
+}
+
+std::string utf8Of(char32_t code) {
+  std::string bytes;
+  if (code < 0x80) {
+    bytes += static_cast<char>(code);
+  } else if (code < 0x800) {
+    bytes += static_cast<char>(0xC0 | code >> 6);
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    bytes += static_cast<char>(0xE0 | code >> 12);
+    bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xF0 | code >> 18);
+    bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+    bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    bytes += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return bytes;
+}
+
+TEST(EscapeXml, UnicodeTextKeepsEveryCharacterAFeedMayHold) {
+  std::mt19937 random(42);
+  const char32_t edges[] = {0x0,    0x1F,   0x7F,   0x80,   0x9F,   0xA0,    0x7FF,    0x800,
+                            0xD7FF, 0xE000, 0xFFFD, 0xFFFE, 0xFFFF, 0x10000, 0x10FFFF, U'&'};
+  for (int iteration = 0; iteration < 5000; ++iteration) {
+    std::string text;
+    std::u32string kept;
+    for (int i = 0; i < 12; ++i) {
+      char32_t code = 0;
+      switch (random() % 4) {
+        case 0:
+          code = edges[random() % std::size(edges)];
+          break;
+        case 1:
+          code = random() % 0x80;
+          break;
+        case 2:
+          code = random() % 0x10000;
+          break;
+        default:
+          code = random() % 0x110000;
+      }
+      if (code >= 0xD800 && code <= 0xDFFF) {
+        continue;  // no character: UTF-8 cannot hold it
+      }
+      text += utf8Of(code);
+      const bool leftOut = code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) ||
+                           code == 0xFFFE || code == 0xFFFF;
+      if (!leftOut) {
+        kept += code;
+      }
+    }
+    const std::optional<std::u32string> read = readXmlText(escapeXml(text));
+    ASSERT_TRUE(read.has_value()) << escapeXml(text);
+    ASSERT_TRUE(*read == kept) << "in \"" << text << '"';
+  }
+}
+
+TEST(StripControlChars, RemovesBytes0To31And127Only) {
   std::string every;
   for (int byte = 0; byte < 256; ++byte) {
     every += static_cast<char>(byte);
   }
-  std::string printable;
-  for (int byte = 32; byte <= 126; ++byte) {
-    printable += static_cast<char>(byte);
+  std::string kept;
+  for (int byte = 32; byte < 256; ++byte) {
+    if (byte != 127) {
+      kept += static_cast<char>(byte);
+    }
   }
-  EXPECT_EQ(stripControlChars(every), printable);
-  EXPECT_EQ(stripControlChars(every), printable);  // the set is reused on the second call
+  EXPECT_EQ(stripControlChars(every), kept);
+  EXPECT_EQ(stripControlChars(every), kept);  // the set is reused on the second call
 }
 
 TEST(StripTags, CutsOneTagAtATimeAsTheRuleSays) {

@@ -70,6 +70,72 @@ TEST_F(FeedRun, MarkupDumpGivesTheGoldenFeed) {
   EXPECT_FALSE(fileExists("pictures/2008"));  // every picture of the dump is missing
 }
 
+// Diaries written in UTF-8 (letters of 2, 3 and 4 bytes), in Windows-1252, and in both: a feed
+// reader shows every title and description with the letters the writer typed, while the
+// console shows the titles' bytes as they are.
+TEST_F(FeedRun, LettersBeyondAsciiReachTheReader) {
+  struct Entry {
+    std::string title, body;  // as the dump holds them
+    ItemText shown;           // as the reader must show them, in UTF-8
+  };
+  struct Case {
+    std::string name;
+    std::vector<Entry> entries;
+  };
+  const Case cases[] = {
+      {"UTF-8",
+       {{"<b>Caf\xC3\xA9</b> in Z\xC3\xBCrich \xE2\x80\x93 na\xC3\xAFve",  // Café ... naïve
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+         "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5\r\n",
+         {"Caf\xC3\xA9 in Z\xC3\xBCrich \xE2\x80\x93 na\xC3\xAFve",
+          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
+          "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5"}},
+        {"\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x8F",  // a summer in Tokyo
+         "\xF0\x9F\x98\x80 \xF0\x9F\x8C\xB8 \xE6\xA1\x9C & \xF0\x90\x8D\x88\r\n",
+         {"\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x8F",
+          "\xF0\x9F\x98\x80 \xF0\x9F\x8C\xB8 \xE6\xA1\x9C & \xF0\x90\x8D\x88"}}}},
+      {"Windows-1252",
+       {{"Caf\xE9 na\xEFve \x93quoted\x94 \x80",
+         "Stra\xDF"
+         "e in M\xFCnchen \x96 \xC5ngstr\xF6m\r\n",
+         {"Caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC",
+          "Stra\xC3\x9F"
+          "e in M\xC3\xBCnchen \xE2\x80\x93 \xC3\x85ngstr\xC3\xB6m"}}}},
+      {"mixed",
+       {{"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Gr\xFC\xDF"
+         "e aus K\xF6ln\r\n",
+         {"Gr\xC3\xBC\xC3\x9F"
+          "e",
+          "Gr\xC3\xBC\xC3\x9F"
+          "e aus K\xC3\xB6ln"}},
+        {"Caf\xC3\xA9 und Caf\xE9",
+         "na\xC3\xAFve, na\xEFve\r\n",
+         {"Caf\xC3\xA9 und Caf\xC3\xA9", "na\xC3\xAFve, na\xC3\xAFve"}}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<DumpEntry> dump;
+    std::vector<std::string> stamps;
+    std::vector<ItemText> shown;
+    std::string processing;
+    for (const Entry& entry : c.entries) {
+      const std::string date = "2008/04/2" + std::to_string(dump.size() + 1) + " 10:00";
+      dump.push_back({date, entry.title, {}, entry.body});
+      stamps.push_back(date);
+      shown.push_back(entry.shown);
+      processing += "Processing: " + entry.title + " [" + date + "]\r\n";
+    }
+    writeFile("diary.txt", dumpOf(dump));
+    const ProgramRun run = runJotfeed(answersFor(""));
+    ASSERT_EQ(run.exitStatus, 0) << c.name << "\n" << run.output;
+    EXPECT_EQ(afterStartSignal(run.output),
+              processing + "\r\n" + completeLines("feeds/000101010000-*.xml"))
+        << c.name;
+    EXPECT_EQ(checkFeedTexts("feeds/000101010000-1.xml", stamps, shown), "") << c.name;
+  }
+}
+
 TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
   writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {}, "a\r\n"},
                                  {"2008/04/26 09:00", "Two", {}, "b\r\n"}}));

@@ -21,9 +21,24 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
+std::string hexDigits(const std::string& text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : text) {
+    hex += kHex[static_cast<unsigned char>(c) >> 4];
+    hex += kHex[static_cast<unsigned char>(c) & 15];
+  }
+  return hex;
+}
+
 }  // namespace
 
 std::string checkFeed(const std::string& path, const std::vector<std::string>& stamps) {
+  return checkFeedTexts(path, stamps, {});
+}
+
+std::string checkFeedTexts(const std::string& path, const std::vector<std::string>& stamps,
+                           const std::vector<ItemText>& texts) {
   // The feed reader is the distribution's package, installed for the system interpreter.
   std::string command =
       "/usr/bin/python3 " +
@@ -31,6 +46,13 @@ std::string checkFeed(const std::string& path, const std::vector<std::string>& s
       shellQuoted(path);
   for (const std::string& stamp : stamps) {
     command += " " + shellQuoted(stamp);
+  }
+  if (!texts.empty()) {
+    command += " --texts";
+    for (const ItemText& item : texts) {
+      // An empty text would be no argument at all to the shell's word splitting: quoted.
+      command += " '" + hexDigits(item.title) + "' '" + hexDigits(item.descriptionPart) + "'";
+    }
   }
   command += " 2>&1";
 

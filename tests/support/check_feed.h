@@ -12,4 +12,15 @@ namespace jotfeed {
 // what is wrong.
 std::string checkFeed(const std::string& path, const std::vector<std::string>& stamps);
 
+// What a feed reader must show of one item: its title, and a text within its description, both
+// as UTF-8.
+struct ItemText {
+  std::string title;
+  std::string descriptionPart;
+};
+
+// As checkFeed, and each item's title and description as the reader gives them hold `texts`.
+std::string checkFeedTexts(const std::string& path, const std::vector<std::string>& stamps,
+                           const std::vector<ItemText>& texts);
+
 }  // namespace jotfeed

@@ -3,7 +3,10 @@
 that a real feed reader takes without complaint, with one item per given date stamp whose
 publication date the reader parses to that stamp.
 
-Usage: check_feed.py FEED [STAMP ...]   (STAMP as "YYYY/MM/DD HH:MM", one per item, in order)
+Usage: check_feed.py FEED [STAMP ...] [--texts TITLE DESCRIPTION ...]
+  STAMP as "YYYY/MM/DD HH:MM", one per item, in order. After --texts, one pair per item: the
+  title the reader must give, and a text its description must contain, both as the hex digits
+  of their UTF-8 bytes (so that no locale stands between the test and the reader).
 Prints what is wrong and exits 1, or prints nothing and exits 0.
 """
 import calendar
@@ -27,6 +30,14 @@ def main(argv):
         print(__doc__)
         return 2
     path, stamps = argv[1], argv[2:]
+    texts = []
+    if "--texts" in stamps:
+        at = stamps.index("--texts")
+        hexes = stamps[at + 1:]
+        stamps = stamps[:at]
+        texts = [(bytes.fromhex(hexes[i]).decode("utf-8"),
+                  bytes.fromhex(hexes[i + 1]).decode("utf-8"))
+                 for i in range(0, len(hexes) - 1, 2)]
     problems = []
 
     lint = subprocess.run(["xmllint", "--noout", path], capture_output=True, text=True)
@@ -48,6 +59,13 @@ def main(argv):
         elif tuple(parsed)[:6] != tuple(expected_utc(stamp))[:6]:
             problems.append("item %d: publication date %s, expected %s EST" %
                             (number, time.strftime("%Y/%m/%d %H:%M:%S UTC", parsed), stamp))
+
+    for number, (entry, (title, description)) in enumerate(zip(feed.entries, texts), start=1):
+        if entry.get("title") != title:
+            problems.append("item %d: title %a, expected %a" % (number, entry.get("title"), title))
+        if description not in entry.get("description", ""):
+            problems.append("item %d: description %a does not contain %a" %
+                            (number, entry.get("description"), description))
 
     for problem in problems:
         print(path + ": " + problem)

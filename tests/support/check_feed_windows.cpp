@@ -12,4 +12,9 @@ std::string checkFeed(const std::string&, const std::vector<std::string>&) {
   return "";
 }
 
+std::string checkFeedTexts(const std::string& path, const std::vector<std::string>& stamps,
+                           const std::vector<ItemText>&) {
+  return checkFeed(path, stamps);
+}
+
 }  // namespace jotfeed
