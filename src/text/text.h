@@ -35,6 +35,9 @@ std::string trimBlanks(std::string_view text);
 // A to Z become a to z; every other byte, those above 127 included, stays.
 std::string lowerCase(std::string_view text);
 
+// True when `a` and `b` are equal once both are in lowerCase.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
 // Characters `from` to `to` (1-based, inclusive), or as many of them as the text has.
 std::string textRange(std::string_view text, int from, int to);
 

@@ -106,6 +106,21 @@ TEST(TextPiece, CountsEmptyPiecesBetweenSeparators) {
   }
 }
 
+TEST(SameIgnoringCase, FoldsOnlyAsciiLetters) {
+  struct Case {
+    std::string_view a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {".JPG", ".jpg", true},   {"aZ", "Az", true},  {"", "", true},
+      {".jpg", ".jpeg", false}, {"@[", "`{", false},  // the bytes beside A and Z stay apart
+      {"\xC4", "\xE4", false},                        // beyond ASCII nothing folds
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sameIgnoringCase(c.a, c.b), c.same) << '"' << c.a << "\" \"" << c.b << '"';
+  }
+}
+
 TEST(TextPrimitives, TrimLowerKeepDropAndNumbers) {
   EXPECT_EQ(trimBlanks("  a b  "), "a b");
   EXPECT_EQ(trimBlanks("\ta "), "\ta");
