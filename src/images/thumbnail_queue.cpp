@@ -1,7 +1,9 @@
 #include "images/thumbnail_queue.h"
 
+#include <optional>
 #include <utility>
 
+#include "base/run_errors.h"
 #include "images/thumbnail.h"
 
 namespace jotfeed {
@@ -117,12 +119,22 @@ void ThumbnailQueue::stopWorkers() {
 
 void ThumbnailQueue::add(FolderNames& names, const std::string& name, NewFile target,
                          PictureFile picture, int size) {
+  // Pending for a while on a worker, the thumbnail must be told apart from a picture that is
+  // its file.
+  FileIdentity identity;
+  if (!workers_.empty()) {
+    const std::optional<FileIdentity> known = identities_.of(target);
+    if (!known) {
+      target.discard();
+      throw RunFailure("cannot tell which file " + target.path() + " is");
+    }
+    identity = *known;
+  }
   const std::uint64_t ticket = ++lastTicket_;
   // Pending before anything can decide it: with one thread it is decided within this call.
   names.addPending(name, ticket);
   auto job = std::make_shared<Job>(Job{ticket, &names, name, std::move(target), std::move(picture),
-                                       size, {}, false, false});
-  job->identity = job->target.identity();
+                                       size, identity, false, false});
   held_.push_back(Held{job, {}, false});
   ++heldJobs_;
   if (workers_.empty()) {
@@ -155,7 +167,7 @@ std::optional<InputFile> ThumbnailQueue::openPicture(const std::string& path) {
   if (!input || heldJobs_ == 0) {
     return input;
   }
-  const std::optional<FileIdentity> identity = input->identity();
+  const std::optional<FileIdentity> identity = identities_.of(*input);
   std::uint64_t ticket = identity ? pendingTicketOf(*identity) : 0;
   if (ticket == 0) {
     return input;

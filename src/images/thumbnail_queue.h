@@ -94,6 +94,7 @@ class ThumbnailQueue {
   std::uint64_t lastTicket_ = 0;
 
   // Caller's thread only: lines and thumbnails in the order they were asked for.
+  FileIdentities identities_;  // which files the pending thumbnails and the pictures are
   std::deque<Held> held_;
   std::size_t heldBytes_ = 0;
   std::size_t heldJobs_ = 0;

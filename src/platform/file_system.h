@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +39,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of the file at `path` (a link counts as what it points to); nullopt when there
-// is none.
-std::optional<FileIdentity> fileIdentity(const std::string& path);
-
 // The form in which the file system compares names: two names in one folder name the same
 // entry exactly when their keys are equal. The name itself on POSIX; on Windows its upper
 // case, as Windows folds names (also beyond ASCII), without blanks and points at its end.
@@ -72,6 +69,42 @@ void makeFolderUnlessThere(const std::string& path);
 // instead of ending the process by a signal. Called once, before the run writes anything.
 void letOversizedWritesFail();
 
+// An open file as the system knows it; only the platform's own file looks inside. Closing it
+// through the handle loses quietly what could not be written.
+struct SystemFile;
+struct SystemFileCloser {
+  void operator()(SystemFile* file) const;
+};
+using SystemFileHandle = std::unique_ptr<SystemFile, SystemFileCloser>;
+
+class InputFile;
+class NewFile;
+
+// Tells which file a path or an open file leads to. What it learns of the volumes that hold
+// folders is kept for its own life, which is meant to be one run's: a run asks about the same
+// few folders again and again, and Windows answers that question slowly. Safe to ask from
+// several threads at once.
+class FileIdentities {
+ public:
+  struct Volumes;  // what the platform keeps, defined in its own file
+
+  FileIdentities();
+  ~FileIdentities();
+  FileIdentities(const FileIdentities&) = delete;
+  FileIdentities& operator=(const FileIdentities&) = delete;
+
+  // The identity of the file or folder at `path` (a link counts as what it points to); nullopt
+  // when there is none.
+  std::optional<FileIdentity> of(const std::string& path);
+  // The identity of an open file, as of() gives it for the path it was opened by; nullopt when
+  // the system cannot tell it.
+  std::optional<FileIdentity> of(const InputFile& file);
+  std::optional<FileIdentity> of(const NewFile& file);
+
+ private:
+  std::unique_ptr<Volumes> volumes_;
+};
+
 // A file read strictly forward, chunk by chunk, without a buffer of its own. Every failure
 // throws RunFailure.
 class InputFile {
@@ -79,23 +112,21 @@ class InputFile {
   explicit InputFile(const std::string& path);
   // The file opened for reading, or nullopt when it cannot be opened.
   static std::optional<InputFile> openIfReadable(const std::string& path);
-  ~InputFile();
-  InputFile(InputFile&& other) noexcept;
+  InputFile(InputFile&& other) noexcept = default;
   InputFile& operator=(InputFile&&) = delete;
 
   // Reads up to `capacity` bytes into `buffer`; returns how many, 0 only at the end of the file.
   std::size_t read(char* buffer, std::size_t capacity);
   // The file's size when it was opened, as the file system tells it.
   std::uint64_t size() const { return size_; }
-  // The identity of the file opened, as fileIdentity gives it for the path it was opened by;
-  // nullopt when the system cannot tell it.
-  std::optional<FileIdentity> identity() const;
 
  private:
-  InputFile() = default;
+  friend class FileIdentities;
+  InputFile(std::string path, SystemFileHandle file, std::uint64_t size)
+      : path_(std::move(path)), file_(std::move(file)), size_(size) {}
 
   std::string path_;
-  int fd_ = -1;
+  SystemFileHandle file_;
   std::uint64_t size_ = 0;
 };
 
@@ -108,8 +139,8 @@ class NewFile {
   // reason (a missing folder, a full disk, no permission).
   static std::optional<NewFile> create(const std::string& path);
   // Closes the file and keeps what was written to it.
-  ~NewFile();
-  NewFile(NewFile&& other) noexcept;
+  ~NewFile() = default;
+  NewFile(NewFile&& other) noexcept = default;
   NewFile& operator=(NewFile&&) = delete;
   NewFile(const NewFile&) = delete;
 
@@ -121,15 +152,14 @@ class NewFile {
   void discard();
 
   const std::string& path() const { return path_; }
-  const FileIdentity& identity() const { return identity_; }
 
  private:
-  NewFile(std::string path, int fd, FileIdentity identity)
-      : path_(std::move(path)), fd_(fd), identity_(identity) {}
+  friend class FileIdentities;
+  NewFile(std::string path, SystemFileHandle file)
+      : path_(std::move(path)), file_(std::move(file)) {}
 
   std::string path_;
-  int fd_ = -1;
-  FileIdentity identity_;
+  SystemFileHandle file_;
 };
 
 // An output file written strictly in sequence, counting the bytes written so that its size is
@@ -151,7 +181,7 @@ class OutputFile {
  private:
   void flush();
 
-  int fd_ = -1;
+  SystemFileHandle file_;
   std::string buffer_;
   std::uint64_t size_ = 0;
 };

@@ -1,3 +1,4 @@
+// The rules of file_system.h that both systems share, on the system calls of system_files.h.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -6,8 +7,92 @@
 #include "base/run_errors.h"
 #include "platform/file_system.h"
 #include "platform/system_files.h"
+#include "text/text.h"
 
 namespace jotfeed {
+
+namespace {
+
+bool holdsNul(const std::string& path) {
+  return path.find('\0') != std::string::npos;
+}
+
+// A path that can name something: the empty path names nothing, and byte 0 ends a path for
+// the system, which would find another file than the one named.
+bool canName(const std::string& path) {
+  return !path.empty() && !holdsNul(path);
+}
+
+bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  return name.size() >= suffix.size() &&
+         sameIgnoringCase(name.substr(name.size() - suffix.size()), suffix);
+}
+
+// True when `dir` directly holds a plain file whose name passes `matches`.
+template <typename Match>
+bool hasPlainFileWhere(const std::string& dir, Match matches) {
+  if (holdsNul(dir)) {
+    return false;
+  }
+  bool found = false;
+  walkFolder(dir, [&](std::string_view name, bool plain) {
+    found = plain && matches(name);
+    return !found;
+  });
+  return found;
+}
+
+}  // namespace
+
+bool isPlainFile(const std::string& path) {
+  if (!canName(path)) {
+    return false;
+  }
+  const Entry entry = lookUpEntry(path);
+  return entry.kind == EntryKind::File && !entry.hidden;
+}
+
+bool isDirectory(const std::string& path) {
+  return canName(path) && lookUpEntry(path).kind == EntryKind::Folder;
+}
+
+bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
+  return hasPlainFileWhere(
+      dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
+}
+
+std::vector<FolderItem> listFolder(const std::string& dir) {
+  std::vector<FolderItem> items;
+  if (!holdsNul(dir)) {
+    walkFolder(dir, [&](std::string_view name, bool plain) {
+      items.push_back({std::string(name), plain});
+      return true;
+    });
+  }
+  return items;
+}
+
+void makeFolderUnlessThere(const std::string& path) {
+  // Made a moment ago by another process counts as there.
+  if (!canName(path) || (!makeFolder(path) && !isDirectory(path))) {
+    throw RunFailure("cannot create folder " + path);
+  }
+}
+
+std::optional<FileIdentity> FileIdentities::of(const std::string& path) {
+  return canName(path) ? identityOfPath(*volumes_, path) : std::nullopt;
+}
+
+std::optional<FileIdentity> FileIdentities::of(const InputFile& file) {
+  return identityOfFile(*volumes_, *file.file_, file.path_);
+}
+
+std::optional<FileIdentity> FileIdentities::of(const NewFile& file) {
+  if (!file.file_) {
+    return std::nullopt;  // closed already
+  }
+  return identityOfFile(*volumes_, *file.file_, file.path_);
+}
 
 InputFile::InputFile(const std::string& path) {
   std::optional<InputFile> file = openIfReadable(path);
@@ -15,46 +100,49 @@ InputFile::InputFile(const std::string& path) {
     throw RunFailure("cannot open " + path);
   }
   path_ = std::move(file->path_);
-  fd_ = std::exchange(file->fd_, -1);
+  file_ = std::move(file->file_);
   size_ = file->size_;
 }
 
-InputFile::InputFile(InputFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
-
-InputFile::~InputFile() {
-  if (fd_ >= 0) {
-    closeFile(fd_);
+std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
+  SystemFileHandle file = canName(path) ? openForReading(path) : nullptr;
+  const std::optional<std::uint64_t> size = file ? sizeOf(*file) : std::nullopt;
+  if (!size) {
+    return std::nullopt;
   }
+  return InputFile(path, std::move(file), *size);
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
-      identity_(other.identity_) {}
+std::size_t InputFile::read(char* buffer, std::size_t capacity) {
+  return readFromFile(*file_, buffer, capacity);
+}
 
-NewFile::~NewFile() {
-  if (fd_ >= 0) {
-    closeFile(fd_);
+std::optional<NewFile> NewFile::create(const std::string& path) {
+  if (!canName(path)) {
+    throw RunFailure("cannot create " + path);
   }
+  CreatedFile created = createNewFile(path);
+  if (created.file) {
+    return NewFile(path, std::move(created.file));
+  }
+  if (created.nameTaken) {
+    return std::nullopt;
+  }
+  throw RunFailure("cannot create " + path);
 }
 
 void NewFile::write(std::string_view bytes) {
-  writeToFile(fd_, bytes.data(), bytes.size(), path_);
+  writeToFile(*file_, bytes.data(), bytes.size(), path_);
 }
 
 void NewFile::close() {
-  const int fd = std::exchange(fd_, -1);
-  if (fd >= 0 && !closeFile(fd)) {
+  if (file_ && !closeFile(std::move(file_))) {
     throw RunFailure("cannot close " + path_);
   }
 }
 
 void NewFile::discard() {
-  const int fd = std::exchange(fd_, -1);
-  if (fd >= 0) {
-    closeFile(fd);
-  }
+  file_.reset();
   removeFile(path_);
 }
 
@@ -62,21 +150,21 @@ namespace {
 constexpr std::size_t kOutputBufferSize = 1 << 16;
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : fd_(openOutputFile(path)) {
-  if (fd_ < 0) {
+OutputFile::OutputFile(const std::string& path)
+    : file_(canName(path) ? openOutputFile(path) : nullptr) {
+  if (!file_) {
     throw RunFailure("cannot create " + path);
   }
   buffer_.reserve(kOutputBufferSize);
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) {
+  if (file_) {
     // Reached only when a failure is already on its way: keep what can still be written.
     try {
       flush();
     } catch (const RunFailure&) {
     }
-    closeFile(fd_);
   }
 }
 
@@ -86,7 +174,7 @@ void OutputFile::write(std::string_view bytes) {
     flush();
   }
   if (bytes.size() >= kOutputBufferSize) {
-    writeToFile(fd_, bytes.data(), bytes.size(), "output file");
+    writeToFile(*file_, bytes.data(), bytes.size(), "output file");
     return;
   }
   buffer_.append(bytes);
@@ -96,13 +184,13 @@ void OutputFile::flush() {
   if (!buffer_.empty()) {
     const std::string pending = std::move(buffer_);
     buffer_.clear();
-    writeToFile(fd_, pending.data(), pending.size(), "output file");
+    writeToFile(*file_, pending.data(), pending.size(), "output file");
   }
 }
 
 void OutputFile::close() {
   flush();
-  if (!closeFile(std::exchange(fd_, -1))) {
+  if (!file_ || !closeFile(std::move(file_))) {
     throw RunFailure("cannot close output file");
   }
 }

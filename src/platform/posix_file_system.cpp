@@ -1,3 +1,4 @@
+// The system calls of system_files.h on POSIX.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -5,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,11 +18,14 @@
 
 namespace jotfeed {
 
-namespace {
+struct SystemFile {
+  int fd = -1;
+};
 
-bool holdsNul(const std::string& path) {
-  return path.find('\0') != std::string::npos;
-}
+// POSIX keeps nothing: every identity comes from one stat.
+struct FileIdentities::Volumes {};
+
+namespace {
 
 bool isHiddenName(std::string_view name) {
   return !name.empty() && name.front() == '.';
@@ -33,105 +39,41 @@ std::string_view lastName(const std::string& path) {
 
 bool isRegular(const std::string& path) {
   struct stat info;
-  return !holdsNul(path) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
-  if (name.size() < suffix.size()) {
-    return false;
-  }
-  const std::string_view tail = name.substr(name.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char a = tail[i];
-    char b = suffix[i];
-    if (a >= 'A' && a <= 'Z') {
-      a = static_cast<char>(a - 'A' + 'a');
-    }
-    if (b >= 'A' && b <= 'Z') {
-      b = static_cast<char>(b - 'A' + 'a');
-    }
-    if (a != b) {
-      return false;
-    }
-  }
-  return true;
+std::optional<FileIdentity> identityOf(const struct stat& info) {
+  return FileIdentity{info.st_dev, info.st_ino};
 }
 
-// Calls `take` with the name of each plain file directly in `dir` that passes `matches`,
-// until `take` returns false.
-template <typename Match, typename Take>
-void visitPlainFilesWhere(const std::string& dir, Match matches, Take take) {
-  if (holdsNul(dir)) {
-    return;
-  }
-  DIR* folder = opendir(dir.empty() ? "." : dir.c_str());
-  if (folder == nullptr) {
-    return;
-  }
-  for (bool more = true; more;) {
-    const dirent* item = readdir(folder);
-    if (item == nullptr) {
-      break;
-    }
-    const std::string_view name = item->d_name;
-    if (isHiddenName(name) || !matches(name)) {
-      continue;
-    }
-    std::string path = dir;
-    if (!path.empty() && path.back() != kPathSeparator) {
-      path += kPathSeparator;
-    }
-    if (isRegular(path + std::string(name))) {
-      more = take(name);
-    }
-  }
-  closedir(folder);
-}
-
-// True when `dir` directly holds a plain file whose name passes `matches`.
-template <typename Match>
-bool hasPlainFileWhere(const std::string& dir, Match matches) {
-  bool found = false;
-  visitPlainFilesWhere(dir, matches, [&](std::string_view) {
-    found = true;
-    return false;
-  });
-  return found;
+SystemFileHandle handleOf(int fd) {
+  return fd >= 0 ? SystemFileHandle(std::make_unique<SystemFile>(SystemFile{fd}).release())
+                 : nullptr;
 }
 
 }  // namespace
 
-bool isPlainFile(const std::string& path) {
-  return !isHiddenName(lastName(path)) && isRegular(path);
+void SystemFileCloser::operator()(SystemFile* file) const {
+  const std::unique_ptr<SystemFile> owned(file);
+  ::close(owned->fd);
 }
 
-bool isDirectory(const std::string& path) {
+Entry lookUpEntry(const std::string& path) {
   struct stat info;
-  return !holdsNul(path) && !path.empty() && stat(path.c_str(), &info) == 0 &&
-         S_ISDIR(info.st_mode);
-}
-
-bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
-  return hasPlainFileWhere(
-      dir, [&](std::string_view name) { return endsWithIgnoringCase(name, suffix); });
-}
-
-std::optional<FileIdentity> fileIdentity(const std::string& path) {
-  struct stat info;
-  if (holdsNul(path) || path.empty() || stat(path.c_str(), &info) != 0) {
-    return std::nullopt;
+  if (stat(path.c_str(), &info) != 0) {
+    return {};
   }
-  return FileIdentity{info.st_dev, info.st_ino};
+  const EntryKind kind = S_ISREG(info.st_mode)   ? EntryKind::File
+                         : S_ISDIR(info.st_mode) ? EntryKind::Folder
+                                                 : EntryKind::Nothing;
+  return {kind, isHiddenName(lastName(path))};
 }
 
-std::vector<FolderItem> listFolder(const std::string& dir) {
-  std::vector<FolderItem> items;
-  if (holdsNul(dir)) {
-    return items;
-  }
+void walkFolder(const std::string& dir,
+                const std::function<bool(std::string_view name, bool isPlainFile)>& take) {
   DIR* folder = opendir(dir.empty() ? "." : dir.c_str());
   if (folder == nullptr) {
-    return items;
+    return;
   }
   std::string path = dir;
   if (!path.empty() && path.back() != kPathSeparator) {
@@ -153,10 +95,15 @@ std::vector<FolderItem> listFolder(const std::string& dir) {
         plain = isRegular(path);  // a link counts as what it points to
       }
     }
-    items.push_back({std::string(name), plain});
+    if (!take(name, plain)) {
+      break;
+    }
   }
   closedir(folder);
-  return items;
+}
+
+bool makeFolder(const std::string& path) {
+  return mkdir(path.c_str(), 0777) == 0;
 }
 
 void letOversizedWritesFail() {
@@ -167,40 +114,36 @@ void letOversizedWritesFail() {
   sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-void makeFolderUnlessThere(const std::string& path) {
-  if (holdsNul(path)) {
-    throw RunFailure("cannot create folder " + path);
-  }
-  if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && isDirectory(path))) {
-    throw RunFailure("cannot create folder " + path);
-  }
+FileIdentities::FileIdentities() : volumes_(std::make_unique<Volumes>()) {}
+
+FileIdentities::~FileIdentities() = default;
+
+std::optional<FileIdentity> identityOfPath(FileIdentities::Volumes&, const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? identityOf(info) : std::nullopt;
 }
 
-std::optional<InputFile> InputFile::openIfReadable(const std::string& path) {
-  InputFile file;
-  if (!holdsNul(path)) {
-    file.fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  }
+std::optional<FileIdentity> identityOfFile(FileIdentities::Volumes&, const SystemFile& file,
+                                           const std::string&) {
   struct stat info;
-  if (file.fd_ < 0 || fstat(file.fd_, &info) != 0) {
+  return fstat(file.fd, &info) == 0 ? identityOf(info) : std::nullopt;
+}
+
+SystemFileHandle openForReading(const std::string& path) {
+  return handleOf(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+std::optional<std::uint64_t> sizeOf(const SystemFile& file) {
+  struct stat info;
+  if (fstat(file.fd, &info) != 0) {
     return std::nullopt;
   }
-  file.size_ = static_cast<std::uint64_t>(info.st_size);
-  file.path_ = path;
-  return file;
+  return static_cast<std::uint64_t>(info.st_size);
 }
 
-std::optional<FileIdentity> InputFile::identity() const {
-  struct stat info;
-  if (fstat(fd_, &info) != 0) {
-    return std::nullopt;
-  }
-  return FileIdentity{info.st_dev, info.st_ino};
-}
-
-std::size_t InputFile::read(char* buffer, std::size_t capacity) {
+std::size_t readFromFile(SystemFile& file, char* buffer, std::size_t capacity) {
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer, capacity);
+    const ssize_t got = ::read(file.fd, buffer, capacity);
     if (got >= 0) {
       return static_cast<std::size_t>(got);
     }
@@ -210,36 +153,21 @@ std::size_t InputFile::read(char* buffer, std::size_t capacity) {
   }
 }
 
-std::optional<NewFile> NewFile::create(const std::string& path) {
-  if (holdsNul(path)) {
-    throw RunFailure("cannot create " + path);
-  }
+CreatedFile createNewFile(const std::string& path) {
   // O_EXCL also refuses a dangling link instead of creating the file it points to.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd >= 0) {
-    struct stat info;
-    if (fstat(fd, &info) != 0) {
-      ::close(fd);
-      throw RunFailure("cannot create " + path);
-    }
-    return NewFile(path, fd, {info.st_dev, info.st_ino});
-  }
-  if (errno == EEXIST) {
-    return std::nullopt;
-  }
-  throw RunFailure("cannot create " + path);
+  CreatedFile created;
+  created.file = handleOf(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  created.nameTaken = !created.file && errno == EEXIST;
+  return created;
 }
 
-int openOutputFile(const std::string& path) {
-  if (holdsNul(path)) {
-    return -1;
-  }
-  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+SystemFileHandle openOutputFile(const std::string& path) {
+  return handleOf(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
-void writeToFile(int fd, const char* data, std::size_t size, const std::string& what) {
+void writeToFile(SystemFile& file, const char* data, std::size_t size, const std::string& what) {
   while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
+    const ssize_t written = ::write(file.fd, data, size);
     if (written < 0 && errno == EINTR) {
       continue;
     }
@@ -251,8 +179,9 @@ void writeToFile(int fd, const char* data, std::size_t size, const std::string& 
   }
 }
 
-bool closeFile(int fd) {
-  return ::close(fd) == 0;
+bool closeFile(SystemFileHandle file) {
+  const std::unique_ptr<SystemFile> owned(file.release());
+  return ::close(owned->fd) == 0;
 }
 
 void removeFile(const std::string& path) {

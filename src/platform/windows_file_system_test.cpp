@@ -1,6 +1,6 @@
 // The file system as a Windows program sees it: hidden and system attributes, names found
-// without regard to case, both separators, UTF-8 names beyond ASCII, and bytes that the C
-// runtime's text mode would change.
+// without regard to case, both separators and UTF-8 names beyond ASCII. What every system
+// promises is in file_system_test.cpp.
 #include <windows.h>
 
 #include <algorithm>
@@ -141,67 +141,9 @@ TEST(WindowsFileSystem, NamesBeyondAsciiAreUtf8) {
   EXPECT_EQ(readAll(folder + "\\FEED-\xC3\x89.XML"), "<rss/>");
 }
 
-TEST(WindowsFileSystem, PathsWithByteZeroNameNothing) {
-  TempDir dir;
-  writeFile("a.jpg", "x");
-  makeDirs("pics");
-  const std::string withNul("a.jpg\0.txt", 10);
-  EXPECT_FALSE(isPlainFile(withNul));
-  EXPECT_FALSE(isDirectory(std::string("pics\0", 5)));
-  EXPECT_FALSE(hasPlainFileEndingWith(std::string("pics\0", 5), ".jpg"));
-  EXPECT_TRUE(listFolder(std::string("pics\0", 5)).empty());
-  EXPECT_FALSE(InputFile::openIfReadable(withNul).has_value());
-  EXPECT_THROW(makeFolderUnlessThere(std::string("new\0", 4)), RunFailure);
-  EXPECT_THROW(OutputFile(std::string("out.xml\0", 8)), RunFailure);
-  EXPECT_THROW(NewFile::create(std::string("new.jpg\0", 8)), RunFailure);
-  EXPECT_FALSE(fileExists("new"));
-  EXPECT_FALSE(fileExists("out.xml"));
-  EXPECT_FALSE(fileExists("new.jpg"));
-}
-
-// Text mode would add a CR before every LF written and stop reading at the first Ctrl+Z.
-TEST(WindowsFileSystem, FilesKeepEveryByte) {
-  TempDir dir;
-  const std::string bytes("line\nCR LF\r\n\x1a after Ctrl+Z\r\x00end", 33);
-  OutputFile out("bytes.bin");
-  out.write(bytes);
-  out.close();
-  EXPECT_EQ(readFile("bytes.bin"), bytes);
-
-  writeNew("copy.bin", bytes);
-  EXPECT_EQ(readFile("copy.bin"), bytes);
-  EXPECT_EQ(InputFile("copy.bin").size(), bytes.size());
-  EXPECT_EQ(readAll("copy.bin"), bytes);
-}
-
-TEST(WindowsFileSystem, NewFilesAndFoldersNeverReplaceAnything) {
-  TempDir dir;
-  makeDirs("folder");
-  writeFile("taken.jpg", "keep");
-  EXPECT_FALSE(NewFile::create("taken.jpg").has_value());
-  EXPECT_FALSE(NewFile::create("folder").has_value());
-  EXPECT_THROW(NewFile::create("missing\\new.jpg"), RunFailure);
-  EXPECT_EQ(readFile("taken.jpg"), "keep");
-
-  std::optional<NewFile> mine = NewFile::create("mine.jpg");
-  ASSERT_TRUE(mine.has_value());
-  mine->write("half");
-  mine->discard();
-  EXPECT_FALSE(fileExists("mine.jpg"));
-
-  makeFolderUnlessThere("folder");
-  makeFolderUnlessThere("new");
-  EXPECT_TRUE(isDirectory("new"));
-  EXPECT_THROW(makeFolderUnlessThere("taken.jpg"), RunFailure);
-  EXPECT_THROW(makeFolderUnlessThere("missing\\new"), RunFailure);
-  EXPECT_THROW(InputFile("folder"), RunFailure);
-  EXPECT_FALSE(InputFile::openIfReadable("missing.txt").has_value());
-}
-
-// Two paths name the same file when they lead to the same file of the same volume, however
-// they are spelt; a file this run made is found again under its name, and a file opened tells
-// the identity of what it was opened as.
-TEST(WindowsFileSystem, TellsFilesApartWhateverThePathsSpelling) {
+// Two paths name the same file when they lead to the same file, in whatever case and with
+// whichever separators they are spelt.
+TEST(WindowsFileSystem, TellsFilesApartWhateverTheCaseAndSeparators) {
   TempDir dir;
   makeDirs("pics/sub");
   writeFile("top.jpg", "x");
@@ -210,21 +152,22 @@ TEST(WindowsFileSystem, TellsFilesApartWhateverThePathsSpelling) {
   std::optional<NewFile> made = NewFile::create("pics\\sub\\new.jpg");
   ASSERT_TRUE(made.has_value());
 
-  const std::optional<FileIdentity> a = fileIdentity("pics\\a.jpg");
+  FileIdentities identities;
+  const std::optional<FileIdentity> a = identities.of("pics\\a.jpg");
   ASSERT_TRUE(a.has_value());
   for (const std::string& same : {std::string("PICS/A.JPG"), std::string("pics\\sub\\..\\a.jpg"),
                                   dir.path() + "\\pics\\a.jpg"}) {
-    EXPECT_EQ(fileIdentity(same), a) << same;
+    EXPECT_EQ(identities.of(same), a) << same;
   }
-  EXPECT_EQ(fileIdentity("top.jpg"), fileIdentity(dir.path() + "\\top.jpg"));
-  EXPECT_NE(fileIdentity("top.jpg"), a);
-  EXPECT_NE(fileIdentity("pics\\sub\\a.jpg"), a);
-  EXPECT_EQ(InputFile("PICS/A.JPG").identity(), a);
-  EXPECT_EQ(InputFile("top.jpg").identity(), fileIdentity("top.jpg"));
-  EXPECT_EQ(fileIdentity("pics/sub/new.jpg"), made->identity());
-  EXPECT_NE(fileIdentity("pics\\sub\\a.jpg"), made->identity());
+  EXPECT_EQ(identities.of("top.jpg"), identities.of(dir.path() + "\\top.jpg"));
+  EXPECT_NE(identities.of("top.jpg"), a);
+  EXPECT_NE(identities.of("pics\\sub\\a.jpg"), a);
+  EXPECT_EQ(identities.of(InputFile("PICS/A.JPG")), a);
+  EXPECT_EQ(identities.of(InputFile("top.jpg")), identities.of("top.jpg"));
+  EXPECT_EQ(identities.of("pics/sub/new.jpg"), identities.of(*made));
+  EXPECT_NE(identities.of("pics\\sub\\a.jpg"), identities.of(*made));
   for (const char* nothing : {"pics\\missing.jpg", "missing\\a.jpg", ""}) {
-    EXPECT_FALSE(fileIdentity(nothing).has_value()) << nothing;
+    EXPECT_FALSE(identities.of(nothing).has_value()) << nothing;
   }
 }
 
