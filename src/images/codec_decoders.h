@@ -50,9 +50,11 @@ class JpegCodec {
   JpegCodec(const JpegCodec&) = delete;
   JpegCodec& operator=(const JpegCodec&) = delete;
 
-  // The size from the header; nullopt when it cannot be read or passes the pixel limit.
+  // The size from the header, as the picture stands: sides swapped when its Exif orientation
+  // puts it on its side. Nullopt when it cannot be read or passes the pixel limit.
   std::optional<PictureSize> readSize(PictureBytes jpeg);
-  // The picture scaled to exactly `size` (each side at least 1).
+  // The picture scaled to exactly `size` (each side at least 1), turned as its Exif
+  // orientation says; `size` is that of the turned picture.
   std::optional<RgbPicture> decode(PictureBytes jpeg, PictureSize size);
   // Baseline, 4:2:0, quality 70, nothing but the picture.
   std::optional<std::vector<std::uint8_t>> encode(const RgbPicture& picture);

@@ -36,6 +36,41 @@ void expectColour(TestColour actual, TestColour expected, int tolerance, const s
 
 }  // namespace
 
+TEST(CodecImageLibrary, ThumbnailsStandAsTheExifOrientationSays) {
+  const TestColour red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+  // The corners as shown, top left, top right, bottom left, bottom right, of a picture stored
+  // with red, green, blue and white quarters in that order.
+  const TestColour shown[][4] = {{red, green, blue, white}, {green, red, white, blue},
+                                 {white, blue, green, red}, {blue, white, red, green},
+                                 {red, blue, green, white}, {blue, red, white, green},
+                                 {white, green, blue, red}, {green, white, red, blue}};
+  TempDir dir;
+  for (int orientation = 1; orientation <= 8; ++orientation) {
+    for (const bool bigEndian : {false, true}) {
+      const std::string name = std::to_string(orientation) + (bigEndian ? "mm" : "ii") + ".jpg";
+      writeTestJpeg(name, quarterPixels(320, 240));
+      insertJpegSegment(name, exifSegment(orientation, bigEndian));
+      const bool onItsSide = orientation >= 5;
+      CodecImageLibrary images;
+      EXPECT_EQ(
+          images.pictureSize(name),
+          std::optional<PictureSize>(onItsSide ? PictureSize{240, 320} : PictureSize{320, 240}))
+          << name;
+      const TestPixels thumbnail = thumbnailOf(name, 80);
+      ASSERT_EQ(thumbnail.width, onItsSide ? 60 : 80) << name;
+      ASSERT_EQ(thumbnail.height, onItsSide ? 80 : 60) << name;
+      const int right = thumbnail.width - 5;
+      const int bottom = thumbnail.height - 5;
+      const int x[] = {4, right, 4, right};
+      const int y[] = {4, 4, bottom, bottom};
+      for (int corner = 0; corner < 4; ++corner) {
+        expectColour(pixelAt(thumbnail, x[corner], y[corner]), shown[orientation - 1][corner], 40,
+                     name + " corner " + std::to_string(corner));
+      }
+    }
+  }
+}
+
 TEST(CodecImageLibrary, ThumbnailsEveryKindOfPictureToTheExactSize) {
   struct Case {
     std::string name;

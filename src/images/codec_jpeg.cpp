@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "images/codec_decoders.h"
+#include "images/exif_orientation.h"
 
 namespace jotfeed {
 
@@ -218,9 +219,10 @@ int chooseDctEighths(const JpegHeader& header, PictureSize target) {
 }
 
 // Decides from the markers, before decoding, whether the work and the memory stay within
-// bounds. `decoded` is the picture's size at the chosen DCT scale.
+// bounds. `decoded` is the picture's size at the chosen DCT scale, `target` the thumbnail's
+// size as stored; a thumbnail that is turned afterwards is held twice.
 bool isWithinBudget(PictureBytes bytes, const JpegHeader& header, const RgbPicture& decoded,
-                    bool cmyk, PictureSize target) {
+                    bool cmyk, PictureSize target, bool turned) {
   const std::optional<JpegPlan> plan = planJpegDecoding(bytes);
   if (!plan || plan->scanSamples > kMaxScanSamples) {
     return false;
@@ -233,14 +235,18 @@ bool isWithinBudget(PictureBytes bytes, const JpegHeader& header, const RgbPictu
     decoderBytes += plan->coefficientBytes;
   }
   const bool scales = decoded.width != target.width || decoded.height != target.height;
-  const std::uint64_t scalerBytes =
+  std::uint64_t scalerBytes =
       scales ? scalingBytes(decoded.width, decoded.height, target.width, target.height) : 0;
+  if (turned) {
+    scalerBytes += static_cast<std::uint64_t>(target.width) * target.height * 3;
+  }
   return fitsDecodingMemory(bytes, decoderBytes, scalerBytes);
 }
 
-// The picture at the DCT scale chosen for `target`, not yet at its exact size.
-std::optional<RgbPicture> decodeAtDctScale(tjhandle handle, PictureBytes bytes,
-                                           PictureSize target) {
+// The picture at the DCT scale chosen for `target` (a size as stored), not yet at its exact
+// size.
+std::optional<RgbPicture> decodeAtDctScale(tjhandle handle, PictureBytes bytes, PictureSize target,
+                                           bool turned) {
   const std::optional<JpegHeader> header = readJpegHeader(handle, bytes);
   if (!header) {
     return std::nullopt;
@@ -251,7 +257,7 @@ std::optional<RgbPicture> decodeAtDctScale(tjhandle handle, PictureBytes bytes,
   picture.height = (header->height * eighths + 7) / 8;
   const std::size_t pixelCount = static_cast<std::size_t>(picture.width) * picture.height;
   const bool cmyk = header->colourspace == TJCS_CMYK || header->colourspace == TJCS_YCCK;
-  if (!isWithinBudget(bytes, *header, picture, cmyk, target)) {
+  if (!isWithinBudget(bytes, *header, picture, cmyk, target, turned)) {
     return std::nullopt;
   }
   if (!cmyk) {
@@ -329,17 +335,27 @@ std::optional<PictureSize> JpegCodec::readSize(PictureBytes jpeg) {
     handles_->discardDecompressor();
     return std::nullopt;
   }
+  if (swapsSides(readExifOrientation(jpeg))) {
+    return PictureSize{header->height, header->width};
+  }
   return PictureSize{header->width, header->height};
 }
 
 std::optional<RgbPicture> JpegCodec::decode(PictureBytes jpeg, PictureSize size) {
-  std::optional<RgbPicture> picture = decodeAtDctScale(handles_->decompress(), jpeg, size);
+  // Decoded and scaled as stored, then turned: the turn costs least at the thumbnail's size.
+  const int orientation = readExifOrientation(jpeg);
+  const PictureSize stored = swapsSides(orientation) ? PictureSize{size.height, size.width} : size;
+  std::optional<RgbPicture> picture =
+      decodeAtDctScale(handles_->decompress(), jpeg, stored, orientation != 1);
   if (!picture) {
     handles_->discardDecompressor();
     return std::nullopt;
   }
-  if (picture->width != size.width || picture->height != size.height) {
-    picture = scalePicture(*picture, size.width, size.height);
+  if (picture->width != stored.width || picture->height != stored.height) {
+    picture = scalePicture(*picture, stored.width, stored.height);
+  }
+  if (orientation != 1) {
+    picture = orientPicture(*picture, orientation);
   }
   return picture;
 }

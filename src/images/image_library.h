@@ -29,9 +29,11 @@ struct PictureSize {
 class ImageLibrary {
  public:
   virtual ~ImageLibrary() = default;
-  // The picture's size from its header, or nullopt when it cannot be read as a picture.
+  // The picture's size from its header, as the picture stands (a JPEG whose Exif orientation
+  // puts it on its side has its sides swapped), or nullopt when it cannot be read as a picture.
   virtual std::optional<PictureSize> pictureSize(const PictureFile& picture) = 0;
-  // Decodes the picture, scales it to exactly `size` and writes it as a baseline JPEG into
+  // Decodes the picture, turns it to stand as its Exif orientation says, scales it to exactly
+  // `size` (the turned picture's) and writes it as a baseline JPEG into
   // `target`. False, and nothing written, when the picture cannot be read; throws RunFailure
   // when the thumbnail cannot be written.
   virtual bool writeJpegThumbnail(const PictureFile& picture, NewFile& target,

@@ -160,6 +160,32 @@ TEST_F(PicturesRun, LargestThumbnailSize) {
   EXPECT_EQ(jpegSize("pictures/2008/04/t-big-2.jpg"), (PictureSize{750, 1000}));
 }
 
+// A portrait photo as phones store it: the pixels landscape, with an Exif orientation saying
+// they are to be turned a quarter clockwise. The thumbnail stands upright; the copy keeps every
+// byte.
+TEST_F(PicturesRun, PortraitPhoneThumbnailStandsUpright) {
+  writeTestJpeg("in/portrait.jpg", quarterPixels(160, 120));
+  insertJpegSegment("in/portrait.jpg", exifSegment(6));
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "Upright", {"portrait.jpg"}}}));
+  const ProgramRun run = runJotfeed(answersFor("80"));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(readFile("pictures/2008/04/upright-1.jpg"), readFile("in/portrait.jpg"));
+  EXPECT_EQ(jpegSize("pictures/2008/04/t-upright-1.jpg"), (PictureSize{60, 80}));
+  // Stored red and green on top, blue and white below: turned, blue and red are on top.
+  const TestPixels thumbnail = readJpegPixels("pictures/2008/04/t-upright-1.jpg");
+  const struct {
+    int x, y;
+    TestColour colour;
+  } corners[] = {
+      {5, 5, {0, 0, 255}}, {54, 5, {255, 0, 0}}, {5, 74, {255, 255, 255}}, {54, 74, {0, 255, 0}}};
+  for (const auto& corner : corners) {
+    const TestColour got = pixelAt(thumbnail, corner.x, corner.y);
+    EXPECT_NEAR(got.red, corner.colour.red, 40) << corner.x << "," << corner.y;
+    EXPECT_NEAR(got.green, corner.colour.green, 40) << corner.x << "," << corner.y;
+    EXPECT_NEAR(got.blue, corner.colour.blue, 40) << corner.x << "," << corner.y;
+  }
+}
+
 TEST_F(PicturesRun, BrokenPicturesAreReportedAndTheRunGoesOn) {
   writeTestJpeg("in/good.jpg", 640, 480, {200, 40, 40});
   writeTestJpeg("in/truncated.jpg", gradientPixels(640, 480));

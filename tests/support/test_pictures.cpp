@@ -499,6 +499,76 @@ TestColour pixelAt(const TestPixels& pixels, int x, int y) {
   return {pixels.bytes.at(at), pixels.bytes.at(at + 1), pixels.bytes.at(at + 2)};
 }
 
+namespace {
+
+// Appends `value` as `count` bytes in the given byte order.
+void appendNumber(std::string& out, std::uint32_t value, int count, bool bigEndian) {
+  for (int i = 0; i < count; ++i) {
+    const int shift = bigEndian ? 8 * (count - 1 - i) : 8 * i;
+    out += static_cast<char>(value >> shift & 0xFF);
+  }
+}
+
+}  // namespace
+
+std::string exifSegment(int orientation, bool bigEndian) {
+  auto number = [&](std::string& out, std::uint32_t value, int count) {
+    appendNumber(out, value, count, bigEndian);
+  };
+  std::string tiff = bigEndian ? "MM" : "II";
+  number(tiff, 42, 2);
+  number(tiff, 8, 4);  // IFD0 right after the header
+  number(tiff, 3, 2);  // three entries
+  const std::uint32_t afterIfd0 = 8 + 2 + 3 * 12 + 4;
+  number(tiff, 0x010F, 2);  // the maker, an ASCII text stored after the IFD
+  number(tiff, 2, 2);
+  number(tiff, 6, 4);
+  number(tiff, afterIfd0, 4);
+  number(tiff, 0x0112, 2);  // the orientation, one SHORT in the value field
+  number(tiff, 3, 2);
+  number(tiff, 1, 4);
+  number(tiff, static_cast<std::uint32_t>(orientation), 2);
+  number(tiff, 0, 2);
+  number(tiff, 0x8769, 2);  // the link to the Exif IFD, an empty one after the maker
+  number(tiff, 4, 2);
+  number(tiff, 1, 4);
+  number(tiff, afterIfd0 + 6, 4);
+  number(tiff, 0, 4);  // no IFD1
+  tiff += std::string("Phone", 6);
+  number(tiff, 0, 2);  // the Exif IFD: no entries, no next IFD
+  number(tiff, 0, 4);
+  const std::string payload = std::string("Exif\0\0", 6) + tiff;
+  std::string segment = "\xFF\xE1";
+  appendNumber(segment, static_cast<std::uint32_t>(payload.size() + 2), 2, true);
+  return segment + payload;
+}
+
+void insertJpegSegment(const std::string& path, const std::string& segment) {
+  std::string bytes = readFile(path);
+  if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xD8") != 0) {
+    throw std::runtime_error("not a JPEG file: " + path);
+  }
+  bytes.insert(2, segment);
+  writeFile(path, bytes);
+}
+
+TestPixels quarterPixels(int width, int height) {
+  TestPixels pixels{width, height, 3, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2;
+      const bool bottom = y >= height / 2;
+      const TestColour colour = !bottom
+                                    ? (right ? TestColour{0, 255, 0} : TestColour{255, 0, 0})
+                                    : (right ? TestColour{255, 255, 255} : TestColour{0, 0, 255});
+      pixels.bytes.push_back(colour.red);
+      pixels.bytes.push_back(colour.green);
+      pixels.bytes.push_back(colour.blue);
+    }
+  }
+  return pixels;
+}
+
 void truncateFile(const std::string& path, std::size_t keptBytes) {
   std::filesystem::resize_file(path, keptBytes);
 }

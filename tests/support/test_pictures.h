@@ -101,6 +101,17 @@ void writeTransparentGif(const std::string& path, int width, int height, TestCol
 void writeAnimatedGif(const std::string& path, int width, int height,
                       const std::vector<TestColour>& frames);
 
+// An Exif APP1 segment (marker, length and payload) as phones write one: IFD0 with the
+// maker's name, the orientation tag holding `orientation` and a link to the Exif IFD, in the
+// given byte order.
+std::string exifSegment(int orientation, bool bigEndian = false);
+// Puts `segment` right after the start marker of the JPEG file at `path`, where phones put
+// their Exif data.
+void insertJpegSegment(const std::string& path, const std::string& segment);
+// Four quarters of their own colours, top left red, top right green, bottom left blue and
+// bottom right white: a turn or a mirror shows in the corners.
+TestPixels quarterPixels(int width, int height);
+
 // Width and height from a JPEG file's header; {0, 0} when it is not a readable JPEG.
 PictureSize jpegSize(const std::string& path);
 // A JPEG file decoded to RGB (3 channels); an empty picture when it cannot be decoded.
