@@ -69,11 +69,7 @@ std::string printedPrompt(std::string_view text, bool onScreen) {
 }
 
 std::string ConsoleInput::readLine() {
-  if (enterBelongsToKey_) {
-    while (pending_.empty() && readMore_(pending_)) {
-    }
-    dropEnterAfterKey();
-  }
+  passOverEnterAfterKey();
   std::size_t searched = 0;
   for (;;) {
     const std::size_t end = pending_.find('\n', searched);
@@ -92,6 +88,18 @@ std::string ConsoleInput::readLine() {
       return withoutCarriageReturn(std::move(line));
     }
   }
+}
+
+std::optional<char> ConsoleInput::readByte() {
+  passOverEnterAfterKey();
+  while (pending_.empty()) {
+    if (!readMore_(pending_)) {
+      return std::nullopt;
+    }
+  }
+  const char byte = pending_.front();
+  pending_.erase(0, 1);
+  return byte;
 }
 
 std::string ConsoleInput::readLineKey() {
@@ -113,6 +121,14 @@ std::string ConsoleInput::readKey(const std::function<void()>& waitForKeys) {
     std::string key = takeKey();
     enterBelongsToKey_ = key != "\r" && key != "\n";
     return key;
+  }
+}
+
+void ConsoleInput::passOverEnterAfterKey() {
+  if (enterBelongsToKey_) {
+    while (pending_.empty() && readMore_(pending_)) {
+    }
+    dropEnterAfterKey();
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,10 @@ class ConsoleInput {
   // Enter belongs to that key and is passed over, before the next key or the next line alike.
   std::string readKey(const std::function<void()>& waitForKeys);
 
+  // The next byte, for a line editor that reads byte by byte; an Enter after a key is passed
+  // over as readLine does. Nullopt at the end of the input.
+  std::optional<char> readByte();
+
   // Reads more input into what is read ahead; false at the end of the input.
   bool readMore() { return readMore_(pending_); }
   // Keeps `bytes` as if they had been read, after what is read ahead already.
@@ -53,7 +58,9 @@ class ConsoleInput {
   std::string takeKey();
 
  private:
-  // Passes over an Enter at the start of what is read ahead when it follows a key.
+  // Passes over an Enter at the start of what is read ahead when it follows a key; the first
+  // reads more input for that when nothing is read ahead.
+  void passOverEnterAfterKey();
   void dropEnterAfterKey();
 
   std::function<bool(std::string&)> readMore_;

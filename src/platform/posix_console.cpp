@@ -1,11 +1,20 @@
 #include "platform/posix_console.h"
 
+#include <editline/readline.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,26 +25,32 @@ namespace jotfeed {
 
 namespace {
 
-// The terminal settings to put back when a key wait is interrupted, stopped or ended by a
-// signal, and the key mode to take back when it goes on. Only touched with async-signal-safe
-// calls from the handlers.
+// The terminal settings to put back when a key wait or an edited answer is interrupted,
+// stopped or ended by a signal, and the mode (key mode, or the line editor's) to take back when
+// it goes on. Only touched with async-signal-safe calls from the handlers.
 struct termios savedTerminal;
-struct termios keyTerminal;
+struct termios modeInUse;
 volatile std::sig_atomic_t terminalChanged = 0;
 
-void restoreTerminalAndDie(int signalNumber) {
+// Puts the terminal back as it was before the key wait or the edited answer now under way, if
+// one is; async-signal-safe.
+void restoreTerminal() {
   if (terminalChanged != 0) {
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     terminalChanged = 0;
   }
+}
+
+void restoreTerminalAndDie(int signalNumber) {
+  restoreTerminal();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
 
-void takeBackKeyMode(int) {
+void takeBackModeInUse(int) {
   const int savedErrno = errno;
   if (terminalChanged != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
+    tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse);
   }
   errno = savedErrno;
 }
@@ -48,6 +63,7 @@ void installStopHandler();
 void stopWithTerminalRestored(int) {
   const int savedErrno = errno;
   if (terminalChanged != 0) {
+    tcgetattr(STDIN_FILENO, &modeInUse);
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
   }
   struct sigaction standard = {};
@@ -61,7 +77,7 @@ void stopWithTerminalRestored(int) {
   raise(SIGTSTP);
   sigprocmask(SIG_BLOCK, &stop, nullptr);
   installStopHandler();
-  takeBackKeyMode(SIGCONT);
+  takeBackModeInUse(SIGCONT);
   errno = savedErrno;
 }
 
@@ -133,13 +149,13 @@ void readTerminalKeys(ConsoleInput& input) {
       throw RunFailure("cannot read the terminal settings");
     }
     savedTerminal = current;
-    keyTerminal = current;
-    keyTerminal.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    keyTerminal.c_iflag &= static_cast<tcflag_t>(~ICRNL);
-    keyTerminal.c_cc[VMIN] = 1;
-    keyTerminal.c_cc[VTIME] = 0;
+    modeInUse = current;
+    modeInUse.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    modeInUse.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    modeInUse.c_cc[VMIN] = 1;
+    modeInUse.c_cc[VTIME] = 0;
     terminalChanged = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal) != 0) {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse) != 0) {
       terminalChanged = 0;
       throw RunFailure("cannot set the terminal to key mode");
     }
@@ -147,12 +163,159 @@ void readTerminalKeys(ConsoleInput& input) {
   const bool got = input.readMore();
   {
     const StopSignalsHeld held;
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-    terminalChanged = 0;
+    restoreTerminal();
   }
   if (!got) {
     throw RunFailure("console input ended");
   }
+}
+
+// The input the line editor reads from while it edits an answer.
+ConsoleInput* editedInput = nullptr;
+
+// What the line editor is given for the escape sequence a key sent: the arrows, Home, End and
+// Delete in the one form it knows each by (terminals send Home and End in several), ESC and a
+// character (Alt with a key) as it is, and nothing for any other sequence (function keys, keys
+// with Shift or Ctrl), which the editor would otherwise put into the line in part.
+std::string sequenceForEditor(std::string_view sequence) {
+  if (sequence.size() <= 2 && (sequence.size() < 2 || (sequence[1] != '[' && sequence[1] != 'O'))) {
+    return std::string(sequence);
+  }
+  const std::string_view body = sequence.substr(2);
+  for (const std::string_view arrow : {"A", "B", "C", "D"}) {
+    if (body == arrow) {
+      return "\x1b[" + std::string(arrow);
+    }
+  }
+  if (body == "H" || (sequence[1] == '[' && (body == "1~" || body == "7~"))) {
+    return "\x1b[H";
+  }
+  if (body == "F" || (sequence[1] == '[' && (body == "4~" || body == "8~"))) {
+    return "\x1b[F";
+  }
+  if (sequence[1] == '[' && body == "3~") {
+    return "\x1b[3~";
+  }
+  return "";
+}
+
+// Reads the rest of an escape sequence after its ESC: "[", parameter bytes and the final byte;
+// "O" and one byte; or one byte. What there is when the input ends first. A byte that cannot
+// be part of the sequence (a control, as when keys were typed before the terminal left its line
+// mode) ends it and goes to `after`, as does a sequence that runs on past any a terminal sends.
+std::string readEscapeSequence(ConsoleInput& input, std::string& after) {
+  constexpr std::size_t kLongestSequence = 16;
+  std::string sequence = "\x1b";
+  while (sequence.size() < kLongestSequence) {
+    const std::optional<char> byte = input.readByte();
+    if (!byte) {
+      break;
+    }
+    const auto value = static_cast<unsigned char>(*byte);
+    if (sequence.size() >= 2 && (value < 0x20 || value > 0x7e)) {
+      after = *byte;
+      break;
+    }
+    sequence += *byte;
+    const bool ends = sequence.size() == 2 ? *byte != '[' && *byte != 'O'
+                      : sequence[1] == 'O' ? true
+                                           : value >= 0x40;
+    if (ends) {
+      break;
+    }
+  }
+  return sequence;
+}
+
+// Bytes for the line editor read ahead: the rest of an escape sequence given to it.
+std::string editorBytes;
+
+// The next byte for the line editor: the bytes typed, with escape sequences as
+// sequenceForEditor gives them. Nullopt at the end of the input.
+std::optional<char> readEditorByte() {
+  while (editorBytes.empty()) {
+    const std::optional<char> byte = editedInput->readByte();
+    if (!byte || *byte != '\x1b') {
+      return byte;
+    }
+    std::string after;
+    editorBytes = sequenceForEditor(readEscapeSequence(*editedInput, after));
+    editorBytes += after;
+  }
+  const char byte = editorBytes.front();
+  editorBytes.erase(0, 1);
+  return byte;
+}
+
+// The line editor's next character, decoded from the input in the locale's encoding; bytes
+// that form no character are passed over. EOF at the end of the input.
+int readEditedCharacter(std::FILE*) {
+  std::mbstate_t state{};
+  for (;;) {
+    const std::optional<char> byte = readEditorByte();
+    if (!byte) {
+      return EOF;
+    }
+    wchar_t character = 0;
+    const std::size_t used = std::mbrtowc(&character, &*byte, 1, &state);
+    if (used == static_cast<std::size_t>(-2)) {
+      continue;
+    }
+    if (used == static_cast<std::size_t>(-1)) {
+      state = std::mbstate_t{};
+      continue;
+    }
+    return static_cast<int>(character);
+  }
+}
+
+// File names completed by Tab: the whole answer is one path, blanks included, and a completed
+// name is put in as it is, without a blank after it and without escapes.
+char** completeFileName(const char* text, int, int) {
+  return rl_completion_matches(text, rl_filename_completion_function);
+}
+
+// Readies the line editor for this process: it reads through readEditedCharacter, leaves the
+// signals to the console's own handlers, keeps no history and reads characters in the
+// terminal's encoding (UTF-8 where the locale names none).
+void prepareLineEditor() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") == 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  rl_readline_name = "jotfeed";
+  rl_getc_function = readEditedCharacter;
+  rl_catch_signals = 0;
+  rl_catch_sigwinch = 0;
+  rl_completion_append_character = '\0';
+  rl_basic_word_break_characters = "";
+  rl_completer_quote_characters = "";
+  rl_attempted_completion_function = completeFileName;
+}
+
+// One answer typed with the line editor after `prompt`, which the editor prints and redraws.
+// The terminal is put back as it was afterwards, also when a signal ends the process meanwhile.
+std::string readEditedLine(ConsoleInput& input, const std::string& prompt, bool completesNames) {
+  {
+    const StopSignalsHeld held;
+    if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) {
+      throw RunFailure("cannot read the terminal settings");
+    }
+    modeInUse = savedTerminal;
+    terminalChanged = 1;
+  }
+  editedInput = &input;
+  rl_inhibit_completion = completesNames ? 0 : 1;
+  const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt.c_str()), &std::free);
+  editedInput = nullptr;
+  {
+    const StopSignalsHeld held;
+    restoreTerminal();
+  }
+  if (!line) {
+    throw RunFailure("console input ended");
+  }
+  return std::string(line.get());
 }
 
 }  // namespace
@@ -168,7 +331,13 @@ bool errorsGoToScreen() {
 // Standard streams carry bytes unchanged on POSIX.
 void prepareStandardStreams() {}
 
-PosixConsole::PosixConsole() : toTerminal_(isatty(STDOUT_FILENO) != 0), input_(readMoreInput) {
+PosixConsole::PosixConsole()
+    : toTerminal_(isatty(STDOUT_FILENO) != 0),
+      edits_(toTerminal_ && isatty(STDIN_FILENO) != 0),
+      input_(readMoreInput) {
+  if (edits_) {
+    prepareLineEditor();
+  }
   // A closed reader must show as a failed write, not end the process.
   signal(SIGPIPE, SIG_IGN);
   struct sigaction action = {};
@@ -183,31 +352,51 @@ PosixConsole::PosixConsole() : toTerminal_(isatty(STDOUT_FILENO) != 0), input_(r
     installStopHandler();
   }
   struct sigaction resume = {};
-  resume.sa_handler = takeBackKeyMode;
+  resume.sa_handler = takeBackModeInUse;
   sigemptyset(&resume.sa_mask);
   sigaction(SIGCONT, &resume, nullptr);
 }
 
 PosixConsole::~PosixConsole() {
-  if (terminalChanged != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-    terminalChanged = 0;
-  }
+  restoreTerminal();
 }
 
 void PosixConsole::printLine(std::string_view text) {
-  writeAll(printedLine(text, toTerminal_));
+  writeAll(takeHeldPrompt() + printedLine(text, toTerminal_));
 }
 
 void PosixConsole::printPrompt(std::string_view text) {
+  // The line editor prints the prompt itself, as it must know it to redraw the line.
+  if (edits_) {
+    heldPrompt_ += printedPrompt(text, toTerminal_);
+    return;
+  }
   writeAll(printedPrompt(text, toTerminal_));
 }
 
 std::string PosixConsole::readAnswer() {
+  return readLine(false);
+}
+
+std::string PosixConsole::readPathAnswer() {
+  return readLine(true);
+}
+
+std::string PosixConsole::readLine(bool completesNames) {
+  if (edits_) {
+    return readEditedLine(input_, takeHeldPrompt(), completesNames);
+  }
   return input_.readLine();
 }
 
+std::string PosixConsole::takeHeldPrompt() {
+  std::string prompt;
+  prompt.swap(heldPrompt_);
+  return prompt;
+}
+
 std::string PosixConsole::waitForKey() {
+  writeAll(takeHeldPrompt());
   if (isatty(STDIN_FILENO)) {
     return input_.readKey([this] { readTerminalKeys(input_); });
   }

@@ -172,8 +172,9 @@ TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
     ASSERT_TRUE(terminal.waitForOutput(key.result)) << terminal.output();
     EXPECT_NE(terminal.output().find("K?" + key.result), std::string::npos) << terminal.output();
   }
+  // The line editor prints its prompt a moment before it takes the terminal out of line mode.
   ASSERT_TRUE(terminal.waitForOutput("A?"));
-  ASSERT_TRUE(terminal.waitForLineMode(true));
+  ASSERT_TRUE(terminal.waitForLineMode(false));
   terminal.type(
       "abx\x7f"
       "c\r");
@@ -191,6 +192,73 @@ TEST(TerminalConsole, KeysTypedAheadAnswerOneQuestionEach) {
       "yy\x1b[A\xc3\xa9\x1bOP"
       "n");
   for (const std::string_view result : {"K=79", "K=79", "K=1b5b41", "K=c3a9", "K=1b4f50", "K=6e"}) {
+    ASSERT_TRUE(terminal.waitForOutput(result)) << terminal.output();
+  }
+  EXPECT_EQ(terminal.finish(), 0);
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+}
+
+// The keys a terminal sends for the cursor keys, Home, End, Delete and Backspace edit the line,
+// and no escape sequence ends up in the answer; characters beyond ASCII keep their bytes.
+TEST(TerminalConsole, AnswersAreEditedAsInAShell) {
+  const std::string left = "\x1b[D";
+  struct Case {
+    std::string typed, answer;
+  };
+  const Case cases[] = {
+      {"acd" + left + left + "b\r", "61626364"},
+      {"bc\x1b[Ha\x1b[Fd\r", "61626364"},
+      {"bc\x1bOHa\x1bOFd\r", "61626364"},
+      {"bc\x1b[1~a\x1b[4~d\r", "61626364"},
+      {"abxcd" + left + left + left + "\x1b[3~\r", "61626364"},
+      {"abxcd" + left + left + "\x7f\r", "61626364"},
+      {"ab\x1b[A\x1b[15~\x1b[C\x1bOP\x1b[1;5Dc\r", "616263"},
+      {"ab\x1b[7~c\x1b[8~\x1bOD\x1bOCd\r", "63616264"},
+      {"Jos\xc3\xa9" + left + "x\r", "4a6f7378c3a9"},
+  };
+  for (const Case& c : cases) {
+    Terminal terminal({"answer"});
+    ASSERT_TRUE(terminal.waitForOutput("A?"));
+    ASSERT_TRUE(terminal.waitForLineMode(false));
+    terminal.type(c.typed);
+    EXPECT_TRUE(terminal.waitForOutput("A=" + c.answer + "\r\n")) << terminal.output();
+    EXPECT_EQ(terminal.finish(), 0);
+    EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+  }
+}
+
+// Tab completes a file or folder name in a path answer, blanks included, and nothing else.
+TEST(TerminalConsole, TabCompletesNamesInPathAnswersOnly) {
+  TempDir dir;
+  makeDirs("My Pictures/2008");
+  makeDirs("feeds");
+  writeFile("diary.txt", "");
+  struct Case {
+    std::string call, typed, result;
+  };
+  const Case cases[] = {
+      {"path", "My\t\r", "P=4d79205069637475726573"},                       // My Pictures
+      {"path", "My Pictures/2\t\r", "P=4d792050696374757265732f32303038"},  // .../2008
+      {"path", "di\t\r", "P=64696172792e747874"},                           // diary.txt
+      {"answer", "fe\t\r", "A=666509"},
+  };
+  for (const Case& c : cases) {
+    Terminal terminal({c.call});
+    ASSERT_TRUE(terminal.waitForOutput(c.call == "path" ? "P?" : "A?"));
+    ASSERT_TRUE(terminal.waitForLineMode(false));
+    terminal.type(c.typed);
+    EXPECT_TRUE(terminal.waitForOutput(c.result + "\r\n")) << terminal.output();
+    EXPECT_EQ(terminal.finish(), 0);
+  }
+}
+
+// Keys typed ahead in key mode, and an Enter after a key, reach the line editor as typed.
+TEST(TerminalConsole, WhatKeysLeaveIsEditedAsTheNextAnswer) {
+  Terminal terminal({"key", "answer", "key"});
+  ASSERT_TRUE(terminal.waitForOutput("K?"));
+  ASSERT_TRUE(terminal.waitForLineMode(false));
+  terminal.type("y\rfed\x1b[Dd\ry");
+  for (const std::string_view result : {"K=79", "A=66656464", "K=79"}) {
     ASSERT_TRUE(terminal.waitForOutput(result)) << terminal.output();
   }
   EXPECT_EQ(terminal.finish(), 0);
@@ -241,6 +309,28 @@ TEST(TerminalConsole, StopAndGoOnDuringAKeyWait) {
   }
 }
 
+TEST(TerminalConsole, StopAndGoOnWhileAnAnswerIsEdited) {
+  if (kSignalsHeldBack) {
+    GTEST_SKIP() << "signals are held back under ThreadSanitizer";
+  }
+  // The shell gets its terminal back as it was; after "fg" the line editor has it again, with
+  // what was typed before.
+  Terminal terminal({"answer"}, Start::ProbeAsJobOfResettingShell);
+  ASSERT_TRUE(terminal.waitForOutput("A?"));
+  ASSERT_TRUE(terminal.waitForLineMode(false));
+  terminal.type("ab");
+  ASSERT_TRUE(terminal.waitForOutput("ab"));
+  terminal.type("\x1a");  // Ctrl-Z: the terminal sends SIGTSTP
+  ASSERT_TRUE(terminal.waitForOutput("[stopped]")) << terminal.output();
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+  terminal.type("fg\r");
+  ASSERT_TRUE(terminal.waitForLineMode(false));
+  terminal.type("c\r");
+  ASSERT_TRUE(terminal.waitForOutput("A=616263")) << terminal.output();
+  EXPECT_EQ(terminal.finish(), 0);
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+}
+
 TEST(TerminalConsole, InterruptDuringAKeyWaitRestoresTheTerminal) {
   if (kSignalsHeldBack) {
     GTEST_SKIP() << "signals are held back under ThreadSanitizer";
@@ -270,7 +360,6 @@ TEST(TerminalConsole, InterruptDuringATextQuestionLeavesTheTerminalAsItWas) {
       ASSERT_TRUE(terminal.waitForOutput("K=79"));
     }
     ASSERT_TRUE(terminal.waitForOutput("A?"));
-    ASSERT_TRUE(terminal.waitForLineMode(true));
     terminal.type("half an answ\x03");  // Ctrl-C while typing: the terminal sends SIGINT
     EXPECT_EQ(terminal.finish(), 128 + SIGINT) << calls.size() << " calls";
     EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()))

@@ -40,7 +40,8 @@ class TerminalRun : public ::testing::Test {
 
   struct Step {
     std::string prompt, keys;
-    bool isKey = false;  // a key question: typed once the terminal is in key mode
+    // Typed once the terminal has left its line mode: for a key, or for the line editor.
+    bool isKey = false;
   };
 
   // Answers each prompt in turn; false with the screen so far when a prompt does not come.
@@ -98,6 +99,31 @@ TEST_F(TerminalRun, EnterAfterAKeyBelongsToThatKey) {
                        "  Strip all internal (OKU) links? No\r\n"),
             std::string::npos)
       << shown;
+}
+
+// Paths dropped from a file manager in either quoting style, a folder name completed by Tab,
+// and an answer edited in its middle with the cursor keys.
+TEST_F(TerminalRun, DroppedPathsTabAndCursorKeysGiveTheAnswersMeant) {
+  makeDirs("My Pictures");
+  writeTestJpeg("My Pictures/a.jpg", 64, 48, {200, 40, 40});
+  PtySession terminal([] { return runProgram({}); });
+  ASSERT_TRUE(terminal.started());
+  const std::vector<Step> steps = {
+      {"diary dump --> ", "'diary.txt' \r", true},
+      {"image directory --> ", "\"My Pictures\"\r", true},
+      {"(y/n)", "n", true},
+      {"RSS files -->", "fe\t\r", true},
+      {"image files -->", "out\r", true},
+      {"HH:MM\"", "\r", true},
+      {"(prefix) -->", "http://pics\x1b[D\x1b[D\x1b[D\x1b[Dimg.\r", true},
+      {"dimension) -->", "\r", true}};
+  ASSERT_TRUE(answerAll(terminal, steps));
+  ASSERT_TRUE(terminal.waitForOutput("BLIST1**? ")) << terminal.output();
+  const std::string& shown = terminal.output();
+  for (const std::string line :
+       {"OK: diary.txt\r\n", "OK: My Pictures/\r\n", "OK: feeds\r\n", "OK: http://img.pics\r\n"}) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
+  }
 }
 
 TEST_F(TerminalRun, AWrongArgumentIsNamedWithItsControlBytesShown) {

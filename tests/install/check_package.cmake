@@ -1,5 +1,6 @@
 # Builds the Debian package of the build tree into a fresh folder and holds it to lintian's
-# errors, warnings and pedantic remarks; checks that its copyright file names the licence.
+# errors, warnings and pedantic remarks; checks that its copyright file names the licence and
+# that it depends on the line editing library the program is linked with.
 # Prints "SKIPPED:" and passes when the packaging tools are missing (scripts/install-deps
 # package installs them).
 # cmake -DBUILD_DIR=<build tree> -P check_package.cmake
@@ -27,6 +28,11 @@ execute_process(COMMAND "${LINTIAN}" -E --pedantic --fail-on error,warning,pedan
   RESULT_VARIABLE failed OUTPUT_VARIABLE tags ERROR_VARIABLE errors)
 if(failed OR NOT tags STREQUAL "")
   message(FATAL_ERROR "lintian -E --pedantic (status ${failed}):\n${tags}${errors}")
+endif()
+
+execute_process(COMMAND dpkg-deb --field "${deb}" Depends OUTPUT_VARIABLE depends)
+if(NOT depends MATCHES "(^|, )libedit2[ ,]")
+  message(FATAL_ERROR "the package does not depend on libedit2: ${depends}")
 endif()
 
 execute_process(COMMAND dpkg-deb --fsys-tarfile "${deb}" OUTPUT_FILE "${out}/data.tar")

@@ -1,7 +1,8 @@
 // Drives the real console for the console tests. Each argument is one call: "key" waits for a
-// key, "answer" reads an answer; each result is printed in hexadecimal ("K=79", "A=6162"), so
-// that an echo of the typed bytes cannot be mistaken for it. "line=HEX" and "prompt=HEX" print
-// the bytes given in hexadecimal as a line or a prompt. Exit status 2 after a failure.
+// key, "answer" reads an answer, "path" a path answer; each result is printed in hexadecimal
+// ("K=79", "A=6162"), so that an echo of the typed bytes cannot be mistaken for it. "line=HEX" and
+// "prompt=HEX" print the bytes given in hexadecimal as a line or a prompt. Exit status 2 after a
+// failure.
 #include <exception>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
       } else if (call == "key") {
         console.printPrompt("K?");
         console.printLine("K=" + hexText(console.waitForKey()));
+      } else if (call == "path") {
+        console.printPrompt("P?");
+        console.printLine("P=" + hexText(console.readPathAnswer()));
       } else {
         console.printPrompt("A?");
         console.printLine("A=" + hexText(console.readAnswer()));
