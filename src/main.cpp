@@ -1,6 +1,7 @@
 // The jotfeed program: no arguments for its work; every setting is asked on the console.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -47,6 +48,18 @@ std::string_view unexpectedArgument(int argc, char** argv) {
   return argv[2];
 }
 
+// A console window opened for this program alone would close before anyone could read how the
+// run ended; it stays until a key is pressed.
+void keepWindowUntilKeyPressed(jotfeed::Console& console) {
+  try {
+    console.printLine("");
+    console.printLine("Press any key to close this window.");
+    console.waitForKey();
+  } catch (const std::exception&) {
+    // Nothing left to wait for: the console has gone.
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,5 +86,10 @@ int main(int argc, char** argv) {
   jotfeed::CodecImageLibrary images;
   const int threads = jotfeed::chooseThumbnailThreads(std::getenv("JOTFEED_THREADS"),
                                                       std::thread::hardware_concurrency());
-  return jotfeed::runConversion(console, images, threads);
+  const bool windowOfItsOwn = jotfeed::hasConsoleWindowOfItsOwn();
+  const int status = jotfeed::runConversion(console, images, threads);
+  if (windowOfItsOwn) {
+    keepWindowUntilKeyPressed(console);
+  }
+  return status;
 }

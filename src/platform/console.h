@@ -27,6 +27,10 @@ bool asksForUsage(std::string_view argument);
 // True when standard error is a terminal or a console window.
 bool errorsGoToScreen();
 
+// True when the program was started in a console window of its own, which closes the moment
+// the program ends (a double-click on Windows); never when input or output is redirected.
+bool hasConsoleWindowOfItsOwn();
+
 // Puts standard input, output and error into byte mode where the system would otherwise
 // translate line ends; called first thing in main.
 void prepareStandardStreams();

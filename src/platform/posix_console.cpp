@@ -324,6 +324,11 @@ bool asksForUsage(std::string_view argument) {
   return argument == "-h" || argument == "--help";
 }
 
+// A terminal outlives the programs run in it.
+bool hasConsoleWindowOfItsOwn() {
+  return false;
+}
+
 bool errorsGoToScreen() {
   return isatty(STDERR_FILENO) != 0;
 }

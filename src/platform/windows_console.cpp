@@ -179,6 +179,18 @@ bool asksForUsage(std::string_view argument) {
   return argument == "-h" || argument == "--help" || argument == "/?" || argument == "-?";
 }
 
+// The console's process list holds this process alone when Windows opened the console for it,
+// as for a double-click in Explorer; a Command Prompt or PowerShell is in the list too.
+bool hasConsoleWindowOfItsOwn() {
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) ||
+      !GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    return false;
+  }
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
 bool errorsGoToScreen() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

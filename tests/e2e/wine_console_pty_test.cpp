@@ -30,10 +30,20 @@ void setWineEnvironment() {
   setenv("WINEDLLOVERRIDES", "winemenubuilder.exe=d;mscoree,mshtml=", 1);
 }
 
-// Starts the Windows program under wine in the working folder; returns only on failure.
+// Starts the Windows program under wine in the working folder, in a console of its own as a
+// double-click does; returns only on failure.
 int runUnderWine() {
   setWineEnvironment();
   execlp("wine", "wine", JOTFEED_WINDOWS_BINARY, static_cast<char*>(nullptr));
+  return 127;
+}
+
+// The same from a Command Prompt, which shares its console with the program.
+int runFromCommandPrompt() {
+  setWineEnvironment();
+  std::string program = std::string("Z:") + JOTFEED_WINDOWS_BINARY;
+  std::replace(program.begin(), program.end(), '/', '\\');
+  execlp("wine", "wine", "cmd", "/c", program.c_str(), static_cast<char*>(nullptr));
   return 127;
 }
 
@@ -112,7 +122,9 @@ class WineConsole : public ::testing::Test {
     std::string prompt, keys;
   };
 
-  // Answers each prompt in turn, then waits for the run to say where the feeds went.
+  // Answers each prompt in turn, then waits for the run to say where the feeds went, and
+  // closes the window, which the program keeps until a key is pressed (it has a console of its
+  // own here).
   static ::testing::AssertionResult answerAll(PtySession& console, const std::vector<Step>& steps) {
     for (const Step& step : steps) {
       if (!answer(console, step.prompt, step.keys)) {
@@ -120,8 +132,14 @@ class WineConsole : public ::testing::Test {
                << "no \"" << step.prompt << "\" in: " << consoleText(console.output());
       }
     }
-    if (!console.waitForOutput("000101010000-*.xml\r")) {
+    if (!console.waitForOutput("000101010000-*.xml\r") ||
+        !answer(console, "Press any key to close this window.", "q")) {
       return ::testing::AssertionFailure() << consoleText(console.output());
+    }
+    if (!consoleText(console.output())
+             .ends_with("-*.xml\r\n\r\nPress any key to close this window.\r\n")) {
+      return ::testing::AssertionFailure()
+             << "no key wait after the last line: " << consoleText(console.output());
     }
     return ::testing::AssertionSuccess();
   }
@@ -236,6 +254,29 @@ TEST_F(WineConsole, EnterAfterAKeyBelongsToThatKey) {
                       "  Strip all internal (OKU) links? No\r\n"),
             std::string::npos)
       << text;
+}
+
+// Started in a console window of its own, as by a double-click, the program keeps the window
+// after an early end until a key is pressed; started from a Command Prompt it does not wait.
+TEST_F(WineConsole, AWindowOfItsOwnStaysUntilAKeyIsPressed) {
+  PtySession own(runUnderWine);
+  ASSERT_TRUE(own.started());
+  ASSERT_TRUE(answer(own, "diary dump -->", "missing.txt\r"));
+  ASSERT_TRUE(answer(own, "Press any key to close this window.", "q")) << consoleText(own.output());
+  EXPECT_EQ(own.finish(), 1);
+  EXPECT_TRUE(
+      consoleText(own.output())
+          .ends_with("Error: File not found!\r\n\r\nPress any key to close this window.\r\n"))
+      << consoleText(own.output());
+
+  // From a Command Prompt the program ends at once: one waiting for a key would not end.
+  PtySession shared(runFromCommandPrompt);
+  ASSERT_TRUE(shared.started());
+  ASSERT_TRUE(answer(shared, "diary dump -->", "missing.txt\r"));
+  ASSERT_TRUE(shared.waitForOutput("Error: File not found!")) << consoleText(shared.output());
+  EXPECT_EQ(shared.finish(), 1);
+  EXPECT_EQ(shared.output().find("Press any key"), std::string::npos)
+      << consoleText(shared.output());
 }
 
 // Ctrl+C ends the program where it stands: no error trap, nothing more asked.
