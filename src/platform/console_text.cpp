@@ -47,14 +47,57 @@ std::size_t firstKeyLength(std::string_view typed) {
   return 1;
 }
 
+// The length of the well-formed UTF-8 sequence that `text` begins with (2 to 4 bytes, shortest
+// form, no surrogate, at most U+10FFFF); 0 when it begins with none.
+std::size_t utf8SequenceLength(std::string_view text) {
+  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byteAt(0);
+  std::size_t length = 0;
+  unsigned char lowest = 0x80;
+  unsigned char highest = 0xbf;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    lowest = lead == 0xe0 ? 0xa0 : 0x80;
+    highest = lead == 0xed ? 0x9f : 0xbf;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    lowest = lead == 0xf0 ? 0x90 : 0x80;
+    highest = lead == 0xf4 ? 0x8f : 0xbf;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byteAt(1) < lowest || byteAt(1) > highest) {
+    return 0;
+  }
+  for (std::size_t at = 2; at < length; ++at) {
+    if ((byteAt(at) & 0xc0) != 0x80) {
+      return 0;
+    }
+  }
+  return length;
+}
+
 }  // namespace
 
 std::string withControlBytesShown(std::string_view text) {
-  std::string shown(text);
-  for (char& byte : shown) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value < 32 || value == 127) {
-      byte = '?';
+  std::string shown;
+  shown.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto value = static_cast<unsigned char>(text[at]);
+    const std::size_t length = value < 0x80 ? 1 : utf8SequenceLength(text.substr(at));
+    if (length == 0) {
+      shown += value <= 0x9f ? '?' : text[at];  // a byte of no character: C1 when 0x80 to 0x9F
+      ++at;
+    } else if (length == 1) {
+      shown += value < 32 || value == 127 ? '?' : text[at];
+      ++at;
+    } else {
+      const bool isC1 = value == 0xc2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f;
+      shown += isC1 ? std::string("?") : std::string(text.substr(at, length));
+      at += length;
     }
   }
   return shown;

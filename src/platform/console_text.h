@@ -12,8 +12,9 @@
 namespace jotfeed {
 
 // What a terminal or console window is shown for `text`: every control byte (below 32, and
-// 127) as "?", so that no text from a dump or an answer can move the cursor, clear the screen
-// or send the terminal a command.
+// 127) as "?", and every C1 control as one "?" (the UTF-8 sequences C2 80 to C2 9F, and a byte
+// 0x80 to 0x9F that is not part of a well-formed UTF-8 sequence), so that no text from a dump
+// or an answer can move the cursor, clear the screen or send the terminal a command.
 std::string withControlBytesShown(std::string_view text);
 
 // The bytes that print `text` as a line (CR LF after it) or as a prompt (nothing after it):

@@ -21,7 +21,17 @@ TEST(ControlBytesShown, EveryControlByteAndOnlyThoseBecomeAQuestionMark) {
       {"T\x1b]0;owned\x07", "T?]0;owned?"},
       {std::string("a\0b", 3), "a?b"},
       {"\r\n\t\x1f\x7f", "?????"},
-      {"\x20\x7e\x80\xc3\xa9\xff", "\x20\x7e\x80\xc3\xa9\xff"},
+      {"\x20\x7e\xa0\xc3\xa9\xff", "\x20\x7e\xa0\xc3\xa9\xff"},
+      // C1 controls: as UTF-8 one "?" each, and a byte 0x80 to 0x9F that is no character's.
+      {"a\xc2\x9b"
+       "2Jb\xc2\x80\xc2\x9f\xc2\xa0",
+       "a?2Jb??\xc2\xa0"},
+      {"\x9b"
+       "2J\x80\x9f\xa0",
+       "?2J??\xa0"},
+      {"\xe2\x82\xac\xe2\x82\x9b\xe2\x82", "\xe2\x82\xac\xe2\x82\x9b\xe2?"},
+      {"\xc0\x9b\xe0\x80\x9b\xed\xa0\x80\xf4\x90\x80\x80", "\xc0?\xe0??\xed\xa0?\xf4???"},
+      {"\xf0\x9f\x98\x80\xc2", "\xf0\x9f\x98\x80\xc2"},
       {"", ""},
   };
   for (const Case& c : cases) {

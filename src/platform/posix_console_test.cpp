@@ -267,16 +267,18 @@ TEST(TerminalConsole, WhatKeysLeaveIsEditedAsTheNextAnswer) {
 
 TEST(TerminalConsole, ControlBytesInPrintedTextsShowAsQuestionMarks) {
   // A title that would set the window title and ring the bell, a date that would clear the
-  // screen, and a prompt with CR, DEL and a tab; bytes above 127 stay as they are.
-  Terminal terminal(
-      {"line=541b5d303b6f776e656407c3a9", "line=1b5b324a1b63", "prompt=0d7f0941", "answer"});
+  // screen, and a prompt with CR, DEL and a tab; letters beyond ASCII stay as they are.
+  Terminal terminal({"line=541b5d303b6f776e656407c3a9", "line=1b5b324a1b63",
+                     "line=41c29b324a9b334ac2a0", "prompt=0d7f0941", "answer"});
   ASSERT_TRUE(terminal.waitForOutput("???A"));
   terminal.type("x\r");
   EXPECT_EQ(terminal.finish(), 0);
   const std::string& shown = terminal.output();
   EXPECT_NE(shown.find("T?]0;owned?\xc3\xa9\r"), std::string::npos) << shown;
   EXPECT_NE(shown.find("?[2J?c\r"), std::string::npos) << shown;
-  for (const char control : {'\x1b', '\x07', '\x7f', '\t'}) {
+  // C1 controls (CSI here), in UTF-8 or as a lone byte; a no-break space stays.
+  EXPECT_NE(shown.find("A?2J?3J\xc2\xa0\r"), std::string::npos) << shown;
+  for (const char control : {'\x1b', '\x07', '\x7f', '\t', '\x9b'}) {
     EXPECT_EQ(shown.find(control), std::string::npos) << static_cast<int>(control);
   }
 }
