@@ -291,6 +291,9 @@ void prepareLineEditor() {
   rl_basic_word_break_characters = "";
   rl_completer_quote_characters = "";
   rl_attempted_completion_function = completeFileName;
+  // Set up now, while the terminal still echoes: an editor first started with echo off would
+  // turn editing off for good, and each answer switches echo off before the prompt.
+  rl_initialize();
 }
 
 // One answer typed with the line editor after `prompt`, which the editor prints and redraws.
@@ -301,8 +304,18 @@ std::string readEditedLine(ConsoleInput& input, const std::string& prompt, bool 
     if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) {
       throw RunFailure("cannot read the terminal settings");
     }
+    // The editor prints the prompt before it takes the terminal out of line mode; keys typed
+    // in between would be echoed and edited by the terminal itself ("^[[D" on the screen, an
+    // erase already done). So line mode and echo end here, before the prompt is printed.
     modeInUse = savedTerminal;
+    modeInUse.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modeInUse.c_cc[VMIN] = 1;
+    modeInUse.c_cc[VTIME] = 0;
     terminalChanged = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse) != 0) {
+      restoreTerminal();
+      throw RunFailure("cannot set the terminal mode");
+    }
   }
   editedInput = &input;
   rl_inhibit_completion = completesNames ? 0 : 1;
