@@ -2,7 +2,10 @@
 // of people at a terminal, and what the terminal is shown. POSIX only.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -90,15 +93,19 @@ TEST_F(TerminalRun, EnterAfterAKeyBelongsToThatKey) {
   EXPECT_EQ(terminal.finish(), 0);
   const std::string& shown = terminal.output();
   EXPECT_NE(shown.find("OK: feeds\r\n"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("  Include **BLIST1**? Yes\r\n"
-                       "  Include **BLIST2**? Yes\r\n"
-                       "  Include **OKUONLY**? Yes\r\n"
-                       "  Include **ADULT/YOUTH**? Yes\r\n"
-                       "  Include other **USER** Directives? Yes\r\n"
-                       "\r\n"
-                       "  Strip all internal (OKU) links? No\r\n"),
-            std::string::npos)
-      << shown;
+  // Keys typed while the program is between two key waits are echoed by the terminal itself
+  // ("Y" and an empty line); so each question is followed to the first answer word after it.
+  const std::pair<const char*, const char*> answers[] = {
+      {"Include **BLIST1**? ", "Yes\r\n"},  {"Include **BLIST2**? ", "Yes\r\n"},
+      {"Include **OKUONLY**? ", "Yes\r\n"}, {"Include **ADULT/YOUTH**? ", "Yes\r\n"},
+      {"Directives? ", "Yes\r\n"},          {"(OKU) links? ", "No\r\n"}};
+  for (const auto& [question, answer] : answers) {
+    const std::size_t asked = shown.find(question);
+    ASSERT_NE(asked, std::string::npos) << question << shown;
+    const std::size_t yes = shown.find("Yes\r\n", asked);
+    const std::size_t no = shown.find("No\r\n", asked);
+    EXPECT_EQ(std::min(yes, no), shown.find(answer, asked)) << question << shown;
+  }
 }
 
 // Paths dropped from a file manager in either quoting style, a folder name completed by Tab,
