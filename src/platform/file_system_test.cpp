@@ -210,6 +210,24 @@ TEST(NewFile, FailsByShapeAndDiscardRemovesOnlyItsOwnFile) {
   EXPECT_EQ(readFile("kept"), "bytes");
 }
 
+// Another thread may have the file open, to read it or to ask which file it is, just when it
+// is discarded: it goes all the same, once that thread has let go of it.
+TEST(NewFile, DiscardRemovesItWhileItIsOpenElsewhere) {
+  TempDir dir;
+  std::optional<NewFile> file = NewFile::create("pending.jpg");
+  ASSERT_TRUE(file.has_value());
+  file->write("partial");
+  {
+    std::optional<InputFile> reading = InputFile::openIfReadable("pending.jpg");
+    ASSERT_TRUE(reading.has_value());
+    FileIdentities identities;
+    EXPECT_TRUE(identities.of(*reading).has_value());
+    file->discard();
+  }
+  EXPECT_FALSE(fileExists("pending.jpg"));
+  EXPECT_TRUE(NewFile::create("pending.jpg").has_value());
+}
+
 TEST(OutputFile, CountsEveryByteWritten) {
   TempDir dir;
   writeFile("feed.xml", std::string(1000, 'o'));

@@ -31,6 +31,11 @@ struct FileIdentities::Volumes {
 
 namespace {
 
+// Every file is opened shared for deleting too: a file that one thread has open only to read
+// it or to ask which file it is must not keep another thread from removing it (a thumbnail
+// that could not be made would stay behind as an empty file).
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 bool isHidden(DWORD attributes) {
   return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
 }
@@ -42,9 +47,8 @@ EntryKind kindOf(const std::wstring& path, DWORD attributes) {
     return EntryKind::Nothing;
   }
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    const HANDLE target =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE target = CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (target == INVALID_HANDLE_VALUE) {
       return EntryKind::Nothing;
     }
@@ -70,17 +74,16 @@ SystemFileHandle handleOf(HANDLE handle) {
   return SystemFileHandle(std::make_unique<SystemFile>(SystemFile{handle}).release());
 }
 
-// Opens `path` for `access` as `disposition` says, shared for reading and writing, not
-// inherited by programs started later; null when that fails, with the reason in GetLastError.
+// Opens `path` for `access` as `disposition` says, shared for everything, not inherited by
+// programs started later; null when that fails, with the reason in GetLastError.
 SystemFileHandle openFile(const std::string& path, DWORD access, DWORD disposition) {
-  return handleOf(CreateFileW(toWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handleOf(CreateFileW(toWide(path).c_str(), access, kShareAll, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Opens what `path` names, file or folder, only to ask about it.
 HANDLE openToAsk(const std::string& path, DWORD flags) {
-  return CreateFileW(toWide(path).c_str(), 0,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+  return CreateFileW(toWide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 

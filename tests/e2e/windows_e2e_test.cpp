@@ -1,9 +1,13 @@
 // Whole runs of the Windows program on what only Windows has: answers typed with backslashes
-// and slashes, folders named beyond ASCII, pictures named in another case, and pictures
-// hidden by their hidden or system attribute.
+// and slashes, folders named beyond ASCII, pictures named in another case, pictures hidden by
+// their hidden or system attribute, names of devices, paths beyond the old length limit and
+// files that another thread has open while they are removed.
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,7 @@
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
+#include "support/tree_snapshot.h"
 
 namespace jotfeed {
 namespace {
@@ -105,6 +110,71 @@ TEST(WindowsRun, PathAnswersLoseTheirTrailingBlanksAndPoints) {
   EXPECT_EQ(answerShown(run.output, "Output directory for image files -->"), "OK: out");
   EXPECT_TRUE(fileExists("feeds\\000101010000-1.xml"));
   EXPECT_TRUE(fileExists("out\\2008\\04\\one-1.jpg"));
+}
+
+// The usual answers of these runs, with the dump, the incoming folder and the output folders
+// given.
+std::string answersWith(const std::string& dump, const std::string& incoming,
+                        const std::string& feeds, const std::string& pictures) {
+  return answerLines(
+      {dump, incoming, "n", feeds, pictures, "", "", "80", "n", "n", "n", "n", "n", "y", ""});
+}
+
+// Runs the program with JOTFEED_THREADS set to `threads`.
+ProgramRun runWithThreads(int threads, const std::string& input) {
+  SetEnvironmentVariableA("JOTFEED_THREADS", std::to_string(threads).c_str());
+  ProgramRun run = runJotfeed(input);
+  SetEnvironmentVariableA("JOTFEED_THREADS", nullptr);
+  return run;
+}
+
+// Pictures that are the thumbnails of the pictures before them, where no thumbnail can be
+// made: with one thread each is removed before its name is looked up, and so is missing.
+// With several, the run may have it open to look at it just as the worker removes it; it must
+// still be gone, and every byte the same as with one thread.
+TEST(WindowsRun, FailedThumbnailsAreGoneWhateverTheThreads) {
+  constexpr int kPictures = 100;
+  std::vector<DumpEntry> entries;
+  for (int i = 1; i <= kPictures; ++i) {
+    const std::string title = "E" + std::to_string(i);
+    entries.push_back({"2008/04/15 12:00",
+                       title,
+                       {"b" + std::to_string(i) + ".jpg", "t-e" + std::to_string(i) + "-1.jpg"}});
+  }
+  const auto runWith = [&](int threads) {
+    const std::string folder = "threads-" + std::to_string(threads);
+    makeDirs(folder + "\\out\\2008\\04");
+    makeDirs(folder + "\\feeds");
+    for (int i = 1; i <= kPictures; ++i) {
+      writeFile(folder + "\\out\\2008\\04\\b" + std::to_string(i) + ".jpg", "not a picture\r\n");
+    }
+    writeFile(folder + "\\diary.txt", dumpOf(entries));
+    SetCurrentDirectoryA(folder.c_str());
+    const ProgramRun run =
+        runWithThreads(threads, answersWith("diary.txt", "out\\2008\\04", "feeds", "out"));
+    SetCurrentDirectoryA("..");
+    return std::make_pair(run, snapshotTree(folder));
+  };
+
+  TempDir dir;
+  const auto [one, oneTree] = runWith(1);
+  ASSERT_EQ(one.exitStatus, 0) << one.output;
+  ASSERT_NE(one.output.find("Error (404) on: out\\2008\\04\\t-e" + std::to_string(kPictures) +
+                            "-1.jpg\r\n"),
+            std::string::npos)
+      << one.output;
+  for (const int threads : {2, 8}) {
+    const auto [many, manyTree] = runWith(threads);
+    EXPECT_EQ(many.exitStatus, one.exitStatus) << threads << " threads";
+    EXPECT_EQ(many.output, one.output) << threads << " threads";
+    ASSERT_EQ(manyTree.size(), oneTree.size()) << threads << " threads";
+    for (const auto& [path, item] : oneTree) {
+      const auto found = manyTree.find(path);
+      ASSERT_NE(found, manyTree.end()) << path << " missing with " << threads << " threads";
+      EXPECT_EQ(found->second.size, item.size) << path << " with " << threads << " threads";
+      EXPECT_EQ(found->second.hash, item.hash) << path << " with " << threads << " threads";
+    }
+  }
 }
 
 TEST(WindowsRun, TakesTheUsageQuestionAsWindowsProgramsDo) {
