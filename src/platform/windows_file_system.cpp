@@ -99,6 +99,11 @@ std::optional<std::uint64_t> volumeOf(HANDLE file) {
 // The folder part of `path`, up to and including its last separator (or its drive), as a path
 // that opens that folder.
 std::string folderToOpen(const std::string& path) {
+  if (path.starts_with("\\\\?\\")) {
+    // Windows takes such a path as it is written: "." would be a name like any other, and "/"
+    // is no separator. A folder opens with its separator after it, the root of a drive too.
+    return path.substr(0, path.find_last_of('\\') + 1);
+  }
   const std::size_t separator = path.find_last_of("\\/");
   if (separator != std::string::npos) {
     return path.substr(0, separator + 1) + ".";

@@ -155,10 +155,15 @@ TEST(WindowsFileSystem, TellsFilesApartWhateverTheCaseAndSeparators) {
   FileIdentities identities;
   const std::optional<FileIdentity> a = identities.of("pics\\a.jpg");
   ASSERT_TRUE(a.has_value());
+  const std::string prefixed = "\\\\?\\" + dir.path();  // taken as written, "." and all
   for (const std::string& same : {std::string("PICS/A.JPG"), std::string("pics\\sub\\..\\a.jpg"),
-                                  dir.path() + "\\pics\\a.jpg"}) {
+                                  dir.path() + "\\pics\\a.jpg", prefixed + "\\pics\\a.jpg"}) {
     EXPECT_EQ(identities.of(same), a) << same;
   }
+  EXPECT_EQ(identities.of(InputFile(prefixed + "\\top.jpg")), identities.of("top.jpg"));
+  std::optional<NewFile> prefixedNew = NewFile::create(prefixed + "\\pics\\new.jpg");
+  ASSERT_TRUE(prefixedNew.has_value());
+  EXPECT_EQ(identities.of(*prefixedNew), identities.of("pics\\new.jpg"));
   EXPECT_EQ(identities.of("top.jpg"), identities.of(dir.path() + "\\top.jpg"));
   EXPECT_NE(identities.of("top.jpg"), a);
   EXPECT_NE(identities.of("pics\\sub\\a.jpg"), a);

@@ -128,6 +128,34 @@ ProgramRun runWithThreads(int threads, const std::string& input) {
   return run;
 }
 
+// Folders given with the "\\?\" prefix, which Windows takes as they are written, work as any
+// others: incoming pictures, feeds and copies, with one thread and with several.
+TEST(WindowsRun, TakesFoldersGivenWithTheLongPathPrefix) {
+  TempDir dir;
+  const std::string prefixed = "\\\\?\\" + dir.path() + "\\";
+  makeFolderUnlessThere("in");
+  writeTestJpeg("in\\a.jpg", 64, 48, {200, 40, 40});
+  writeTestJpeg("in\\b.jpg", 48, 64, {40, 40, 200});
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {"a.jpg", "b.jpg"}},
+                                 {"2008/04/26 14:05", "Two", {"a.jpg"}}}));
+  for (const int threads : {1, 2}) {
+    const std::string run = std::to_string(threads);
+    makeFolderUnlessThere("feeds-" + run);
+    makeFolderUnlessThere("out-" + run);
+    const ProgramRun done =
+        runWithThreads(threads, answersWith(prefixed + "diary.txt", prefixed + "in",
+                                            prefixed + "feeds-" + run, prefixed + "out-" + run));
+    ASSERT_EQ(done.exitStatus, 0) << done.output;
+    const std::string month = "out-" + run + "\\2008\\04\\";
+    EXPECT_EQ(readFile(month + "one-1.jpg"), readFile("in\\a.jpg")) << threads;
+    EXPECT_EQ(readFile(month + "one-2.jpg"), readFile("in\\b.jpg")) << threads;
+    EXPECT_EQ(readFile(month + "two-1.jpg"), readFile("in\\a.jpg")) << threads;
+    EXPECT_EQ(jpegSize(month + "t-one-2.jpg"), (PictureSize{60, 80})) << threads;
+    EXPECT_EQ(jpegSize(month + "t-two-1.jpg"), (PictureSize{80, 60})) << threads;
+    EXPECT_TRUE(fileExists("feeds-" + run + "\\000101010000-1.xml")) << threads;
+  }
+}
+
 // Pictures that are the thumbnails of the pictures before them, where no thumbnail can be
 // made: with one thread each is removed before its name is looked up, and so is missing.
 // With several, the run may have it open to look at it just as the worker removes it; it must
