@@ -128,6 +128,14 @@ ProgramRun runWithThreads(int threads, const std::string& input) {
   return run;
 }
 
+std::wstring wide(const std::string& utf8) {
+  std::wstring result(utf8.size(), L'\0');
+  result.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(),
+                          static_cast<int>(result.size()))));
+  return result;
+}
+
 // Folders given with the "\\?\" prefix, which Windows takes as they are written, work as any
 // others: incoming pictures, feeds and copies, with one thread and with several.
 TEST(WindowsRun, TakesFoldersGivenWithTheLongPathPrefix) {
@@ -153,6 +161,86 @@ TEST(WindowsRun, TakesFoldersGivenWithTheLongPathPrefix) {
     EXPECT_EQ(jpegSize(month + "t-one-2.jpg"), (PictureSize{60, 80})) << threads;
     EXPECT_EQ(jpegSize(month + "t-two-1.jpg"), (PictureSize{80, 60})) << threads;
     EXPECT_TRUE(fileExists("feeds-" + run + "\\000101010000-1.xml")) << threads;
+  }
+}
+
+// Removes `folder` with all it holds, at any depth: `folder` has the "\\?\" prefix.
+void removeTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW item;
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &item);
+  for (bool more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &item)) {
+    const std::wstring name = item.cFileName;
+    if (name != L"." && name != L"..") {
+      const std::wstring path = folder + L"\\" + name;
+      if ((item.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        removeTree(path);
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    }
+  }
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+// The manifest the program carries, as text; empty when it has none.
+std::string manifestOf(const std::string& program) {
+  const HMODULE module = LoadLibraryExW(wide(program).c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) {
+    return "";
+  }
+  std::string text;
+  if (const HRSRC found = FindResourceA(module, CREATEPROCESS_MANIFEST_RESOURCE_ID, RT_MANIFEST);
+      found != nullptr) {
+    if (const HGLOBAL loaded = LoadResource(module, found); loaded != nullptr) {
+      text.assign(static_cast<const char*>(LockResource(loaded)), SizeofResource(module, found));
+    }
+  }
+  FreeLibrary(module);
+  return text;
+}
+
+// Paths longer than the 260 characters of old work without any prefix: the program says that
+// it knows them, and a run in folders that deep writes all it writes elsewhere.
+TEST(WindowsRun, WorksInFoldersDeeperThanTheOldPathLimit) {
+  EXPECT_NE(manifestOf(JOTFEED_BINARY).find(">true</longPathAware>"), std::string::npos)
+      << manifestOf(JOTFEED_BINARY);
+
+  TempDir dir;
+  std::string deep = dir.path();
+  for (char letter = 'a'; letter <= 'e'; ++letter) {
+    deep += "\\" + std::string(60, letter);
+    makeFolderUnlessThere(deep);
+  }
+  // The test itself reads and removes through the prefix: the C runtime stops at the limit.
+  const std::string prefixed = "\\\\?\\" + deep;
+  struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { removeTree(wide(path)); }
+  } removed{"\\\\?\\" + dir.path() + "\\" + std::string(60, 'a')};
+  makeFolderUnlessThere(deep + "\\in");
+  writeTestJpeg(prefixed + "\\in\\a.jpg", 64, 48, {200, 40, 40});
+  writeFile(prefixed + "\\diary.txt", dumpOf({{"2008/04/25 14:05", "One", {"a.jpg"}}}));
+
+  for (const int threads : {1, 2}) {
+    const std::string feeds = "\\feeds-" + std::to_string(threads);
+    const std::string out = "\\out-" + std::to_string(threads);
+    makeFolderUnlessThere(deep + feeds);
+    makeFolderUnlessThere(deep + out);
+    const ProgramRun run = runWithThreads(
+        threads, answersWith(deep + "\\diary.txt", deep + "\\in", deep + feeds, deep + out));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::string month = out + "\\2008\\04\\";
+    EXPECT_GT((deep + month + "t-one-1.jpg").size(), 300u);
+    EXPECT_EQ(readFile(prefixed + month + "one-1.jpg"), readFile(prefixed + "\\in\\a.jpg"))
+        << threads;
+    EXPECT_EQ(jpegSize(prefixed + month + "t-one-1.jpg"), (PictureSize{80, 60})) << threads;
+    EXPECT_NE(readFile(prefixed + feeds + "\\000101010000-1.xml").find("one-1.jpg"),
+              std::string::npos)
+        << threads;
   }
 }
 
