@@ -17,10 +17,15 @@ bool holdsNul(const std::string& path) {
   return path.find('\0') != std::string::npos;
 }
 
-// A path that can name something: the empty path names nothing, and byte 0 ends a path for
-// the system, which would find another file than the one named.
+// A folder path that can be looked into: byte 0 ends a path for the system, which would find
+// another file than the one named, and a device is no folder.
+bool canList(const std::string& dir) {
+  return !holdsNul(dir) && !hasDeviceName(dir);
+}
+
+// A path that can name something: the empty path names nothing.
 bool canName(const std::string& path) {
-  return !path.empty() && !holdsNul(path);
+  return !path.empty() && canList(path);
 }
 
 bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
@@ -31,7 +36,7 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
 // True when `dir` directly holds a plain file whose name passes `matches`.
 template <typename Match>
 bool hasPlainFileWhere(const std::string& dir, Match matches) {
-  if (holdsNul(dir)) {
+  if (!canList(dir)) {
     return false;
   }
   bool found = false;
@@ -63,7 +68,7 @@ bool hasPlainFileEndingWith(const std::string& dir, const std::string& suffix) {
 
 std::vector<FolderItem> listFolder(const std::string& dir) {
   std::vector<FolderItem> items;
-  if (!holdsNul(dir)) {
+  if (canList(dir)) {
     walkFolder(dir, [&](std::string_view name, bool plain) {
       items.push_back({std::string(name), plain});
       return true;

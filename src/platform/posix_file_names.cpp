@@ -2,12 +2,17 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/system_files.h"
 
 namespace jotfeed {
 
 // Names are compared byte for byte.
 std::string fileNameKey(std::string_view name) {
   return std::string(name);
+}
+
+bool hasDeviceName(std::string_view) {
+  return false;  // devices keep to /dev, under names of their own
 }
 
 std::string pathAsSystemUses(std::string_view path) {

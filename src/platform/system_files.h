@@ -1,7 +1,7 @@
 // The system calls under file_system.h, one set per platform (posix_file_system.cpp or
 // windows_file_system.cpp). files.cpp keeps the rules both systems share (byte 0 and the empty
 // path name nothing, the picture probe, the buffering and counting of files) and calls these
-// only with paths that are neither empty nor hold byte 0.
+// only with paths that are neither empty nor hold byte 0 nor pass through a device name.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,12 @@ namespace jotfeed {
 
 // Each platform defines SystemFile (file_system.h), its open file: a descriptor on POSIX, a
 // handle on Windows; and FileIdentities::Volumes, what it keeps for one FileIdentities.
+
+// Whether a name on the way of `path`, its last or a folder's, is one that the system takes
+// for a device whatever folder it is in (on Windows CON, NUL, COM1 and the like, with anything
+// after them): such a path names neither a file nor a folder, and it is never opened, so that
+// no run reads a serial port or writes to the null device. Never on POSIX.
+bool hasDeviceName(std::string_view path);
 
 // What a path leads to: a link counts as what it points to, and one that leads nowhere is
 // nothing. Hidden is what isPlainFile leaves out.

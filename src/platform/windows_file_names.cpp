@@ -4,9 +4,58 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/system_files.h"
 #include "platform/windows_text.h"
 
 namespace jotfeed {
+
+namespace {
+
+// The names Windows keeps for its devices in every folder, in upper case.
+constexpr std::wstring_view kDeviceNames[] = {L"CON",    L"PRN",     L"AUX",   L"NUL",
+                                              L"CONIN$", L"CONOUT$", L"CLOCK$"};
+
+bool isDeviceDigit(wchar_t c) {
+  // Windows counts the superscripts one to three as digits here: "COM¹" is COM1.
+  return (c >= L'1' && c <= L'9') || c == L'\u00b9' || c == L'\u00b2' || c == L'\u00b3';
+}
+
+// Whether Windows takes the single name `name` for a device: what comes before its first
+// point, less the blanks at its end, is a device name in any case ("Com1 .tar.gz" is COM1).
+bool isDeviceName(std::wstring_view name) {
+  name = name.substr(0, name.find(L'.'));
+  name = name.substr(0, name.find_last_not_of(L' ') + 1);
+  std::wstring upper(name);
+  for (wchar_t& c : upper) {
+    if (c >= L'a' && c <= L'z') {
+      c = static_cast<wchar_t>(c - L'a' + L'A');
+    }
+  }
+  for (const std::wstring_view device : kDeviceNames) {
+    if (upper == device) {
+      return true;
+    }
+  }
+  return upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT")) &&
+         isDeviceDigit(upper[3]);
+}
+
+}  // namespace
+
+bool hasDeviceName(std::string_view path) {
+  // A stream's name after ":" and a drive before it are names of their own here.
+  const std::wstring wide = toWide(path);
+  for (std::size_t start = 0;;) {
+    const std::size_t end = wide.find_first_of(L"\\/:", start);
+    if (isDeviceName(std::wstring_view(wide).substr(start, end - start))) {
+      return true;
+    }
+    if (end == std::wstring::npos) {
+      return false;
+    }
+    start = end + 1;
+  }
+}
 
 // Windows finds a name in any case: it compares the upper case of each UTF-16 unit, without
 // regard to language, and drops blanks and points at the end of a name before it looks. A name

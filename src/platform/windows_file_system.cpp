@@ -208,10 +208,13 @@ void walkFolder(const std::string& dir,
   for (bool more = true; more;) {
     const std::wstring_view name = item.cFileName;
     if (name != L"." && name != L"..") {
+      // An entry listed under a device's name (made through "\\?\") is never opened.
+      const std::string utf8 = toUtf8(name);
       const DWORD attributes = item.dwFileAttributes;
       const bool plain = !isHidden(attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                         !hasDeviceName(utf8) &&
                          kindOf(wideFolder + item.cFileName, attributes) == EntryKind::File;
-      more = take(toUtf8(name), plain);
+      more = take(utf8, plain);
     }
     if (more && FindNextFileW(search, &item) == 0) {
       break;

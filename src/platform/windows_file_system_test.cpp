@@ -176,5 +176,122 @@ TEST(WindowsFileSystem, TellsFilesApartWhateverTheCaseAndSeparators) {
   }
 }
 
+// Makes files and folders whose names Windows takes for devices, as only the "\\?\" prefix can,
+// and removes them again when the test ends (which a plain path could not).
+class EntriesNamedLikeDevices {
+ public:
+  explicit EntriesNamedLikeDevices(const std::string& dir)
+      : prefix_(L"\\\\?\\" + wide(dir) + L"\\") {}
+  ~EntriesNamedLikeDevices() {
+    for (auto made = made_.rbegin(); made != made_.rend(); ++made) {
+      if (!DeleteFileW(made->c_str())) {
+        RemoveDirectoryW(made->c_str());
+      }
+    }
+  }
+
+  void makeFile(const std::string& path) {
+    const std::wstring full = prefix_ + wide(path);
+    const HANDLE file = CreateFileW(full.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(file, "x", 1, &written, nullptr);
+    CloseHandle(file);
+    made_.push_back(full);
+  }
+  void makeFolder(const std::string& path) {
+    const std::wstring full = prefix_ + wide(path);
+    ASSERT_TRUE(CreateDirectoryW(full.c_str(), nullptr)) << path;
+    made_.push_back(full);
+  }
+
+ private:
+  static std::wstring wide(const std::string& utf8) {
+    std::wstring result(utf8.size(), L'\0');
+    result.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), result.data(),
+                            static_cast<int>(result.size()))));
+    return result;
+  }
+
+  std::wstring prefix_;
+  std::vector<std::wstring> made_;
+};
+
+// A name Windows takes for a device, in any case, with any extension, blanks or points after
+// it, is neither a file nor a folder, wherever it stands in a path: nothing of that name is
+// looked into, opened or made, even where a real entry of that name lies on the disk.
+TEST(WindowsFileSystem, DeviceNamesAreNeitherFilesNorFolders) {
+  TempDir dir;
+  makeDirs("pics");
+  EntriesNamedLikeDevices real(dir.path());
+  real.makeFile("pics\\COM1.jpg");
+  real.makeFile("pics\\aux.png");
+  real.makeFile("pics\\LPT\xC2\xB2.gif");  // "LPT²": the superscript digits count as digits
+  real.makeFolder("pics\\NUL");
+  real.makeFile("pics\\NUL\\inside.jpg");
+  real.makeFolder("Con.d");
+  real.makeFile("Con.d\\inside.jpg");
+
+  const std::string devices[] = {
+      "COM1.jpg",
+      "pics\\COM1.jpg",
+      "pics\\aux.png",
+      "pics\\LPT\xC2\xB2.gif",
+      "NUL.jpg",
+      "nul",
+      "CON",
+      "con.tar.gz",
+      "Prn . .",
+      "LPT9 .jpg",
+      "com9",
+      "COM\xC2\xB9.jpg",
+      "lpt\xC2\xB3",
+      "CONIN$",
+      "conout$.txt",
+      "CLOCK$.jpg",
+      "AUX:stream",
+      "pics\\NUL",
+      "pics\\NUL\\",
+      "pics\\NUL\\inside.jpg",
+      "Con.d\\inside.jpg",
+      "pics/Nul/inside.jpg",
+      dir.path() + "\\pics\\COM1.jpg",
+      "\\\\.\\COM1",
+      "\\\\?\\" + dir.path() + "\\pics\\aux.png",
+  };
+  FileIdentities identities;
+  for (const std::string& path : devices) {
+    EXPECT_FALSE(isPlainFile(path)) << path;
+    EXPECT_FALSE(isDirectory(path)) << path;
+    EXPECT_FALSE(InputFile::openIfReadable(path).has_value()) << path;
+    EXPECT_FALSE(identities.of(path).has_value()) << path;
+    EXPECT_THROW(NewFile::create(path + "\\new.jpg"), RunFailure) << path;
+    EXPECT_THROW(makeFolderUnlessThere(path + "\\new"), RunFailure) << path;
+    EXPECT_THROW(OutputFile{path}, RunFailure) << path;
+    EXPECT_TRUE(listFolder(path).empty()) << path;
+    EXPECT_FALSE(hasPlainFileEndingWith(path, ".jpg")) << path;
+  }
+  for (const std::string path : {"COM1.jpg", "NUL.jpg", "con", "Prn . ."}) {
+    EXPECT_THROW(NewFile::create(path), RunFailure) << path;
+    EXPECT_THROW(makeFolderUnlessThere(path), RunFailure) << path;
+  }
+  EXPECT_EQ(listing("pics"),
+            (std::vector<std::string>{"COM1.jpg", "LPT\xC2\xB2.gif", "NUL", "aux.png"}));
+  EXPECT_FALSE(hasPlainFileEndingWith("pics", ".jpg"));
+
+  // Names that only look like devices are names like any other.
+  const std::string ordinary[] = {"COM10.jpg", "CONSOLE.jpg", "LPT.jpg", "xNUL.jpg",
+                                  "NUL-1.jpg", "AUXx",        "com.jpg"};
+  for (const std::string& name : ordinary) {
+    writeFile("pics\\" + name, "x");
+    EXPECT_TRUE(isPlainFile("pics\\" + name)) << name;
+    EXPECT_TRUE(InputFile::openIfReadable("pics\\" + name).has_value()) << name;
+  }
+  makeDirs("NULL\\inside");
+  EXPECT_TRUE(isDirectory("NULL\\inside"));
+}
+
 }  // namespace
 }  // namespace jotfeed

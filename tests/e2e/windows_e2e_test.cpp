@@ -136,6 +136,46 @@ std::wstring wide(const std::string& utf8) {
   return result;
 }
 
+// A name Windows takes for a device is a missing picture and no dump: the run neither reads
+// a serial port nor copies the null device.
+TEST(WindowsRun, DeviceNamesAreMissingPicturesAndNoDump) {
+  TempDir dir;
+  makeFolderUnlessThere("in");
+  makeFolderUnlessThere("feeds");
+  makeFolderUnlessThere("out");
+  writeTestJpeg("in\\fine.jpg", 64, 48, {200, 40, 40});
+  const std::vector<std::string> devices = {"COM1.jpg", "AUX.png",  "NUL.jpg",    "CON.jpg",
+                                            "prn.gif",  "Lpt1.jpg", "conin$.jpg", "CLOCK$.png"};
+  std::vector<std::string> pictures = devices;
+  pictures.push_back("fine.jpg");
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "Summer", pictures}}));
+
+  const ProgramRun run = runJotfeed(answerLines(
+      {"diary.txt", "in", "y", "feeds", "out", "", "", "80", "n", "n", "n", "n", "n", "y", ""}));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_NE(run.output.find("Images found: 1\r\nMissing images: 8\r\n"), std::string::npos)
+      << run.output;
+  std::string notFound;
+  for (const std::string& device : devices) {
+    notFound += "Error (404) on: in\\" + device + "\r\n";
+  }
+  EXPECT_NE(run.output.find(notFound), std::string::npos) << run.output;
+  std::vector<std::string> written;
+  for (const FolderItem& item : listFolder("out\\2008\\04")) {
+    written.push_back(item.name);
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"summer-9.jpg", "t-summer-9.jpg"}));
+
+  // As the dump's own name, with or without a folder, an extension, blanks and points.
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "Summer", {}}}));
+  for (const std::string answer : {"COM1", "nul", "CON.txt", "aux . ", "in\\PRN\\diary.txt"}) {
+    const ProgramRun named = runJotfeed(answerLines({answer}));
+    EXPECT_EQ(named.output, kBanner + "Location of OKU diary dump --> Error: File not found!\r\n")
+        << answer;
+    EXPECT_EQ(named.exitStatus, 1) << answer;
+  }
+}
+
 // Folders given with the "\\?\" prefix, which Windows takes as they are written, work as any
 // others: incoming pictures, feeds and copies, with one thread and with several.
 TEST(WindowsRun, TakesFoldersGivenWithTheLongPathPrefix) {
