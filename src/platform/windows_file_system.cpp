@@ -36,6 +36,39 @@ namespace {
 // that could not be made would stay behind as an empty file).
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// `path` as the wide functions are given it. A path with the "\\?\" prefix reaches the file
+// system as written: "/" would be no separator, and "." and ".." names of their own, also in
+// the folder names a run adds to the user's folder (from an entry's date). Such a path on a
+// drive or a share is made what Windows makes of it without the prefix, which it keeps, so
+// that it still has no length limit.
+std::wstring systemPath(const std::string& path) {
+  std::wstring wide = toWide(path);
+  if (!wide.starts_with(L"\\\\?\\")) {
+    return wide;
+  }
+  std::wstring plain;
+  if (wide.size() >= 7 && wide[5] == L':' && wide[6] == L'\\') {
+    plain = wide.substr(4);  // "X:\..."
+  } else if (wide.starts_with(L"\\\\?\\UNC\\")) {
+    plain = L"\\\\" + wide.substr(8);
+  } else {
+    return wide;  // a volume named by its GUID, or another device's namespace: as written
+  }
+  const DWORD size = GetFullPathNameW(plain.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size, L'\0');
+  const DWORD length = size == 0 ? 0 : GetFullPathNameW(plain.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) {
+    return wide;
+  }
+  full.resize(length);
+  if (full.starts_with(L"\\\\")) {
+    return full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\")
+               ? wide
+               : L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return L"\\\\?\\" + full;
+}
+
 bool isHidden(DWORD attributes) {
   return (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
 }
@@ -77,13 +110,13 @@ SystemFileHandle handleOf(HANDLE handle) {
 // Opens `path` for `access` as `disposition` says, shared for everything, not inherited by
 // programs started later; null when that fails, with the reason in GetLastError.
 SystemFileHandle openFile(const std::string& path, DWORD access, DWORD disposition) {
-  return handleOf(CreateFileW(toWide(path).c_str(), access, kShareAll, nullptr, disposition,
+  return handleOf(CreateFileW(systemPath(path).c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Opens what `path` names, file or folder, only to ask about it.
 HANDLE openToAsk(const std::string& path, DWORD flags) {
-  return CreateFileW(toWide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  return CreateFileW(systemPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
 
@@ -99,12 +132,12 @@ std::optional<std::uint64_t> volumeOf(HANDLE file) {
 // The folder part of `path`, up to and including its last separator (or its drive), as a path
 // that opens that folder.
 std::string folderToOpen(const std::string& path) {
-  if (path.starts_with("\\\\?\\")) {
-    // Windows takes such a path as it is written: "." would be a name like any other, and "/"
-    // is no separator. A folder opens with its separator after it, the root of a drive too.
-    return path.substr(0, path.find_last_of('\\') + 1);
-  }
   const std::size_t separator = path.find_last_of("\\/");
+  if (path.starts_with("\\\\?\\")) {
+    // "." stays a name of its own where systemPath leaves such a path as written. A folder
+    // opens with its separator after it, the root of a drive too.
+    return path.substr(0, separator + 1);
+  }
   if (separator != std::string::npos) {
     return path.substr(0, separator + 1) + ".";
   }
@@ -187,7 +220,7 @@ void SystemFileCloser::operator()(SystemFile* file) const {
 }
 
 Entry lookUpEntry(const std::string& path) {
-  const std::wstring wide = toWide(path);
+  const std::wstring wide = systemPath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   return {kindOf(wide, attributes), isHidden(attributes)};
 }
@@ -198,7 +231,7 @@ void walkFolder(const std::string& dir,
   if (!folder.empty() && !endsInSeparator(folder)) {
     folder += kPathSeparator;
   }
-  const std::wstring wideFolder = toWide(folder);
+  const std::wstring wideFolder = systemPath(folder);
   WIN32_FIND_DATAW item;
   const HANDLE search = FindFirstFileExW((wideFolder + L"*").c_str(), FindExInfoBasic, &item,
                                          FindExSearchNameMatch, nullptr, 0);
@@ -224,7 +257,7 @@ void walkFolder(const std::string& dir,
 }
 
 bool makeFolder(const std::string& path) {
-  return CreateDirectoryW(toWide(path).c_str(), nullptr) != 0;
+  return CreateDirectoryW(systemPath(path).c_str(), nullptr) != 0;
 }
 
 void letOversizedWritesFail() {
@@ -259,7 +292,7 @@ std::optional<FileIdentity> identityOfPath(FileIdentities::Volumes& volumes,
 
 std::optional<FileIdentity> identityOfFile(FileIdentities::Volumes& volumes, const SystemFile& file,
                                            const std::string& path) {
-  if ((GetFileAttributesW(toWide(path).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+  if ((GetFileAttributesW(systemPath(path).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
     return identityInFolder(volumes, file.handle, path);
   }
   return identityThroughLink(file.handle);
@@ -294,7 +327,7 @@ CreatedFile createNewFile(const std::string& path) {
     // A folder or an entry that cannot be opened in the way counts as a name taken too.
     const DWORD error = GetLastError();
     created.nameTaken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
-                        GetFileAttributesW(toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+                        GetFileAttributesW(systemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
   return created;
 }
@@ -321,7 +354,7 @@ bool closeFile(SystemFileHandle file) {
 }
 
 void removeFile(const std::string& path) {
-  DeleteFileW(toWide(path).c_str());
+  DeleteFileW(systemPath(path).c_str());
 }
 
 }  // namespace jotfeed

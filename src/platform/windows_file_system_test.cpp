@@ -176,6 +176,33 @@ TEST(WindowsFileSystem, TellsFilesApartWhateverTheCaseAndSeparators) {
   }
 }
 
+// A path given with the "\\?\" prefix reaches Windows as written, so that "/", "." and ".."
+// in the folder names a run adds to it (from an entry's date) would be names of their own:
+// such a path is found as the same path without the prefix is.
+TEST(WindowsFileSystem, FindsPrefixedPathsAsThePathsWithoutThePrefix) {
+  TempDir dir;
+  makeDirs("pics/sub");
+  writeFile("pics/sub/a.jpg", "picture");
+  const std::string prefixed = "\\\\?\\" + dir.path();
+  EXPECT_TRUE(isDirectory(prefixed + "\\pics/sub\\."));
+  EXPECT_TRUE(isDirectory(prefixed + "\\pics\\.\\sub/"));
+  EXPECT_TRUE(isPlainFile(prefixed + "\\pics/./sub\\..\\sub/a.jpg"));
+  EXPECT_EQ(readAll(prefixed + "\\pics\\sub/./a.jpg"), "picture");
+  EXPECT_EQ(listing(prefixed + "\\pics/sub/."), std::vector<std::string>{"a.jpg*"});
+  EXPECT_TRUE(hasPlainFileEndingWith(prefixed + "\\pics/sub", ".jpg"));
+  makeFolderUnlessThere(prefixed + "\\pics/sub/.");
+  makeFolderUnlessThere(prefixed + "\\pics/new");
+  EXPECT_TRUE(isDirectory("pics\\new"));
+  writeNew(prefixed + "\\pics/./new/b.jpg", "made");
+  EXPECT_EQ(readFile("pics\\new\\b.jpg"), "made");
+  FileIdentities identities;
+  EXPECT_EQ(identities.of(prefixed + "\\pics/new/./b.jpg"), identities.of("pics\\new\\b.jpg"));
+  std::optional<NewFile> discarded = NewFile::create(prefixed + "\\pics/new/c.jpg");
+  ASSERT_TRUE(discarded.has_value());
+  discarded->discard();
+  EXPECT_FALSE(fileExists("pics\\new\\c.jpg"));
+}
+
 // Makes files and folders whose names Windows takes for devices, as only the "\\?\" prefix can,
 // and removes them again when the test ends (which a plain path could not).
 class EntriesNamedLikeDevices {

@@ -177,7 +177,8 @@ TEST(WindowsRun, DeviceNamesAreMissingPicturesAndNoDump) {
 }
 
 // Folders given with the "\\?\" prefix, which Windows takes as they are written, work as any
-// others: incoming pictures, feeds and copies, with one thread and with several.
+// others: incoming pictures, feeds and copies, with one thread and with several, also where an
+// entry's date names its folder with "." and "/".
 TEST(WindowsRun, TakesFoldersGivenWithTheLongPathPrefix) {
   TempDir dir;
   const std::string prefixed = "\\\\?\\" + dir.path() + "\\";
@@ -185,7 +186,8 @@ TEST(WindowsRun, TakesFoldersGivenWithTheLongPathPrefix) {
   writeTestJpeg("in\\a.jpg", 64, 48, {200, 40, 40});
   writeTestJpeg("in\\b.jpg", 48, 64, {40, 40, 200});
   writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {"a.jpg", "b.jpg"}},
-                                 {"2008/04/26 14:05", "Two", {"a.jpg"}}}));
+                                 {"2008/04/26 14:05", "Two", {"a.jpg"}},
+                                 {"2008/./27 14:05", "Three", {"b.jpg"}}}));
   for (const int threads : {1, 2}) {
     const std::string run = std::to_string(threads);
     makeFolderUnlessThere("feeds-" + run);
@@ -200,6 +202,8 @@ TEST(WindowsRun, TakesFoldersGivenWithTheLongPathPrefix) {
     EXPECT_EQ(readFile(month + "two-1.jpg"), readFile("in\\a.jpg")) << threads;
     EXPECT_EQ(jpegSize(month + "t-one-2.jpg"), (PictureSize{60, 80})) << threads;
     EXPECT_EQ(jpegSize(month + "t-two-1.jpg"), (PictureSize{80, 60})) << threads;
+    EXPECT_EQ(readFile("out-" + run + "\\2008\\three-1.jpg"), readFile("in\\b.jpg")) << threads;
+    EXPECT_EQ(jpegSize("out-" + run + "\\2008\\t-three-1.jpg"), (PictureSize{60, 80})) << threads;
     EXPECT_TRUE(fileExists("feeds-" + run + "\\000101010000-1.xml")) << threads;
   }
 }
