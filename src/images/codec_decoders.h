@@ -1,6 +1,6 @@
 // What the image library adapter and its codec files share: picture bytes, the pixel limit,
-// flattening on white, and what each codec file offers. Only the codec files include a codec's
-// own header; nothing of a codec's types shows here.
+// the room decoding takes, flattening on white, and what each codec file offers. Only the codec
+// files include a codec's own header; nothing of a codec's types shows here.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "images/image_library.h"
+#include "images/picture_memory.h"
 #include "images/scaler.h"
 
 namespace jotfeed {
@@ -24,17 +25,40 @@ inline bool isWithinPixelLimit(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width * height <= kMaxPixels;
 }
 
-// What decoding one picture may hold at once: its file's bytes, the decoder's buffers and the
-// scaler's. A picture that would need more cannot be read; with what the rest of the program
-// holds, a run stays within 512 MB whatever the pictures are.
-inline constexpr std::uint64_t kMaxDecodingBytes = 448ULL << 20;
+// The room one picture's decoding takes in the run's picture memory: its file's bytes, the
+// decoder's buffers and the scaler's. The decoder asks for it once, when it knows what it will
+// hold and before it decodes a pixel; the room is then held in `held` until the caller lets it
+// go.
+class DecodingRoom {
+ public:
+  DecodingRoom(PictureMemory& memory, PictureMemory::Reservation& held)
+      : memory_(memory), held_(held) {}
 
-// True when a picture of `picture.size()` bytes, whose decoder holds `decoderBytes` and whose
-// scaling holds `scalerBytes`, stays within kMaxDecodingBytes.
-inline bool fitsDecodingMemory(PictureBytes picture, std::uint64_t decoderBytes,
-                               std::uint64_t scalerBytes) {
-  return picture.size() + decoderBytes + scalerBytes <= kMaxDecodingBytes;
-}
+  // True when a picture of `picture.size()` bytes, whose decoder holds `decoderBytes` and whose
+  // scaling holds `scalerBytes`, may be decoded now: `held` covers it. False when that is more
+  // than the whole picture memory (the picture cannot be read), or more than there is room for
+  // now (awaited() tells how much to wait for).
+  bool admit(PictureBytes picture, std::uint64_t decoderBytes, std::uint64_t scalerBytes) {
+    const std::uint64_t need = picture.size() + decoderBytes + scalerBytes;
+    if (need > memory_.total()) {
+      return false;
+    }
+    if (memory_.tryGrow(held_, need)) {
+      return true;
+    }
+    awaited_ = need;
+    return false;
+  }
+
+  // After admit() said no for want of room only: the bytes to wait for before the picture is
+  // decoded again. 0 when it was not asked, or the picture cannot be read.
+  std::uint64_t awaited() const { return awaited_; }
+
+ private:
+  PictureMemory& memory_;
+  PictureMemory::Reservation& held_;
+  std::uint64_t awaited_ = 0;
+};
 
 // Sample over white: out = a * c + (1 - a) * 255, in stored (sRGB) values, rounded.
 inline std::uint8_t flattenOnWhite(unsigned value, unsigned alpha) {
@@ -55,7 +79,7 @@ class JpegCodec {
   std::optional<PictureSize> readSize(PictureBytes jpeg);
   // The picture scaled to exactly `size` (each side at least 1), turned as its Exif
   // orientation says; `size` is that of the turned picture.
-  std::optional<RgbPicture> decode(PictureBytes jpeg, PictureSize size);
+  std::optional<RgbPicture> decode(PictureBytes jpeg, PictureSize size, DecodingRoom& room);
   // Baseline, 4:2:0, quality 70, nothing but the picture.
   std::optional<std::vector<std::uint8_t>> encode(const RgbPicture& picture);
 
@@ -66,10 +90,10 @@ class JpegCodec {
 
 // PNG (codec_png.cpp): any kind of PNG, flattened on white.
 std::optional<PictureSize> readPngSize(PictureBytes png);
-std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size);
+std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size, DecodingRoom& room);
 
 // GIF (codec_gif.cpp): the first image, on its logical screen, flattened on white.
 std::optional<PictureSize> readGifSize(PictureBytes gif);
-std::optional<RgbPicture> decodeGif(PictureBytes gif, PictureSize size);
+std::optional<RgbPicture> decodeGif(PictureBytes gif, PictureSize size, DecodingRoom& room);
 
 }  // namespace jotfeed

@@ -42,6 +42,8 @@ PictureKind sniffKind(PictureBytes bytes) {
 struct FileBytes {
   std::unique_ptr<std::uint8_t[]> data;
   std::size_t size = 0;
+  // The bytes' room in the picture memory, grown to what their decoding takes.
+  PictureMemory::Reservation room;
 
   PictureBytes view() const { return {data.get(), size}; }
 };
@@ -60,8 +62,11 @@ bool readExactly(InputFile& file, std::uint8_t* out, std::size_t count) {
 }
 
 // The whole file, when its first bytes are those of a picture and its size is within bounds:
-// anything else is refused before the rest of it is read.
-std::optional<FileBytes> readPictureFile(const std::string& path) {
+// anything else is refused before the rest of it is read. Its bytes are held in `room`, or,
+// when that is empty, in room taken from `memory` once there is some.
+// REQUIRES: the calling thread holds no other room in `memory`.
+std::optional<FileBytes> readPictureFile(const std::string& path, PictureMemory& memory,
+                                         PictureMemory::Reservation room) {
   try {
     InputFile file(path);
     const std::uint64_t size = file.size();
@@ -75,8 +80,17 @@ std::optional<FileBytes> readPictureFile(const std::string& path) {
         sniffKind({first, firstCount}) == PictureKind::Other) {
       return std::nullopt;
     }
+    if (room.bytes() == 0) {
+      std::optional<PictureMemory::Reservation> taken = memory.reserve(size);
+      if (!taken) {
+        return std::nullopt;  // no decoding of it could fit
+      }
+      room = std::move(*taken);
+    } else if (!memory.tryGrow(room, size)) {
+      return std::nullopt;  // it grew beyond the room its decoding was given
+    }
     FileBytes bytes{std::make_unique_for_overwrite<std::uint8_t[]>(size),
-                    static_cast<std::size_t>(size)};
+                    static_cast<std::size_t>(size), std::move(room)};
     std::memcpy(bytes.data.get(), first, firstCount);
     if (!readExactly(file, bytes.data.get() + firstCount, bytes.size - firstCount)) {
       return std::nullopt;  // the file shrank after it was opened
@@ -102,25 +116,34 @@ bool writeThumbnailFile(const std::string& target, const std::vector<std::uint8_
 }  // namespace
 
 struct CodecImageLibrary::State {
+  explicit State(PictureMemory* shared)
+      : ownMemory(shared == nullptr ? std::make_unique<PictureMemory>() : nullptr),
+        memory(shared == nullptr ? *ownMemory : *shared) {}
+
+  std::unique_ptr<PictureMemory> ownMemory;
+  PictureMemory& memory;
   JpegCodec jpeg;
   // The last file read by pictureSize, so that the thumbnail of the same path reads it once.
+  // Its room is held until the thumbnail is made or another file is read.
   std::string cachedPath;
   std::optional<FileBytes> cachedBytes;
 
   std::optional<FileBytes> takeBytes(const std::string& path) {
-    std::optional<FileBytes> bytes;
-    if (cachedBytes && cachedPath == path) {
-      bytes = std::move(cachedBytes);
-    } else {
-      bytes = readPictureFile(path);
-    }
+    std::optional<FileBytes> bytes = std::move(cachedBytes);
     cachedBytes.reset();
+    const bool same = bytes && cachedPath == path;
     cachedPath.clear();
-    return bytes;
+    if (same) {
+      return bytes;
+    }
+    bytes.reset();  // its room goes back before another file waits for some
+    return readPictureFile(path, memory, {});
   }
 };
 
-CodecImageLibrary::CodecImageLibrary() : state_(std::make_unique<State>()) {}
+CodecImageLibrary::CodecImageLibrary() : state_(std::make_unique<State>(nullptr)) {}
+CodecImageLibrary::CodecImageLibrary(PictureMemory& memory)
+    : state_(std::make_unique<State>(&memory)) {}
 CodecImageLibrary::~CodecImageLibrary() = default;
 
 std::optional<PictureSize> CodecImageLibrary::pictureSize(const PictureFile& picture) {
@@ -145,8 +168,29 @@ std::optional<std::vector<std::uint8_t>> CodecImageLibrary::thumbnailOf(const Pi
   if (!picture.bytes.empty()) {
     return makeJpegThumbnail(picture.bytes, size);
   }
-  const std::optional<FileBytes> read = state_->takeBytes(picture.path);
-  return read ? makeJpegThumbnail(read->view(), size) : std::nullopt;
+  std::optional<FileBytes> read = state_->takeBytes(picture.path);
+  if (!read) {
+    return std::nullopt;
+  }
+  std::uint64_t awaited = 0;
+  std::optional<std::vector<std::uint8_t>> jpeg =
+      thumbnailWithin(read->view(), size, read->room, awaited);
+  if (jpeg || awaited == 0) {
+    return jpeg;
+  }
+  // Other pictures hold the room it needs: its bytes go while it waits for that room, and are
+  // read again into it, so that nothing is held beyond the picture memory meanwhile.
+  read.reset();
+  std::optional<PictureMemory::Reservation> room = state_->memory.reserve(awaited);
+  if (!room) {
+    return std::nullopt;
+  }
+  read = readPictureFile(picture.path, state_->memory, std::move(*room));
+  if (!read) {
+    return std::nullopt;
+  }
+  // A file changed meanwhile so that it needs more room cannot be read.
+  return thumbnailWithin(read->view(), size, read->room, awaited);
 }
 
 std::optional<PictureSize> CodecImageLibrary::pictureSize(const std::string& path) {
@@ -193,23 +237,45 @@ std::optional<std::vector<std::uint8_t>> CodecImageLibrary::makeJpegThumbnail(Pi
   if (size.width < 1 || size.height < 1 || picture.size() > kMaxFileBytes) {
     return std::nullopt;
   }
+  PictureMemory::Reservation held;
+  std::uint64_t awaited = 0;
+  std::optional<std::vector<std::uint8_t>> jpeg = thumbnailWithin(picture, size, held, awaited);
+  if (jpeg || awaited == 0) {
+    return jpeg;
+  }
+  std::optional<PictureMemory::Reservation> room = state_->memory.reserve(awaited);
+  if (!room) {
+    return std::nullopt;
+  }
+  held = std::move(*room);
+  return thumbnailWithin(picture, size, held, awaited);
+}
+
+std::optional<std::vector<std::uint8_t>> CodecImageLibrary::thumbnailWithin(
+    PictureBytes picture, PictureSize size, PictureMemory::Reservation& held,
+    std::uint64_t& awaited) {
+  if (size.width < 1 || size.height < 1 || picture.size() > kMaxFileBytes) {
+    return std::nullopt;
+  }
   // A picture within the pixel limit may still need more memory than there is; that picture
   // cannot be read, and the run goes on.
   try {
+    DecodingRoom room(state_->memory, held);
     std::optional<RgbPicture> pixels;
     switch (sniffKind(picture)) {
       case PictureKind::Jpeg:
-        pixels = state_->jpeg.decode(picture, size);
+        pixels = state_->jpeg.decode(picture, size, room);
         break;
       case PictureKind::Png:
-        pixels = decodePng(picture, size);
+        pixels = decodePng(picture, size, room);
         break;
       case PictureKind::Gif:
-        pixels = decodeGif(picture, size);
+        pixels = decodeGif(picture, size, room);
         break;
       case PictureKind::Other:
         break;
     }
+    awaited = room.awaited();
     if (!pixels) {
       return std::nullopt;
     }

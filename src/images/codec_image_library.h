@@ -1,5 +1,7 @@
 // The image library on the standard codecs: TurboJPEG, libpng and giflib, with our own scaler.
-// Picks the decoder by the file's content, never by its name.
+// Picks the decoder by the file's content, never by its name. A picture's file bytes and its
+// decoding take their room in a PictureMemory, waiting while other libraries of the same memory
+// hold it.
 #pragma once
 
 #include <cstdint>
@@ -9,20 +11,24 @@
 #include <vector>
 
 #include "images/image_library.h"
+#include "images/picture_memory.h"
 
 namespace jotfeed {
 
 class CodecImageLibrary : public ImageLibrary {
  public:
+  // A library with a picture memory of its own, of kPictureMemoryBytes.
   CodecImageLibrary();
+  // A library whose pictures take their room in `memory`, which outlives it.
+  explicit CodecImageLibrary(PictureMemory& memory);
   ~CodecImageLibrary() override;
   CodecImageLibrary(const CodecImageLibrary&) = delete;
   CodecImageLibrary& operator=(const CodecImageLibrary&) = delete;
 
   std::optional<PictureSize> pictureSize(const PictureFile& picture) override;
   bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, PictureSize size) override;
-  std::unique_ptr<ImageLibrary> makeAnother() const override {
-    return std::make_unique<CodecImageLibrary>();
+  std::unique_ptr<ImageLibrary> makeAnother(PictureMemory& memory) const override {
+    return std::make_unique<CodecImageLibrary>(memory);
   }
 
   // The same two steps on the picture file at `path` (its size and then its thumbnail read the
@@ -33,7 +39,8 @@ class CodecImageLibrary : public ImageLibrary {
   bool writeJpegThumbnail(const std::string& path, const std::string& target, PictureSize size);
 
   // The same two steps on a picture already in memory: its size, and its thumbnail as the
-  // bytes of a JPEG file. The same pictures are refused.
+  // bytes of a JPEG file. The same pictures are refused; the picture's bytes count in the room
+  // its decoding takes.
   std::optional<PictureSize> pictureSizeOfBytes(std::span<const std::uint8_t> picture);
   std::optional<std::vector<std::uint8_t>> makeJpegThumbnail(std::span<const std::uint8_t> picture,
                                                              PictureSize size);
@@ -43,6 +50,12 @@ class CodecImageLibrary : public ImageLibrary {
   // its file; nullopt when it cannot be read.
   std::optional<std::vector<std::uint8_t>> thumbnailOf(const PictureFile& picture,
                                                        PictureSize size);
+  // The thumbnail of `picture`, decoded within the room `held` has or can take at once;
+  // `awaited` is set to the room to wait for when there is not enough now.
+  std::optional<std::vector<std::uint8_t>> thumbnailWithin(std::span<const std::uint8_t> picture,
+                                                           PictureSize size,
+                                                           PictureMemory::Reservation& held,
+                                                           std::uint64_t& awaited);
 
   struct State;
   std::unique_ptr<State> state_;

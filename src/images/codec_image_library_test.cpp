@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "images/picture_memory.h"
 #include "images/thumbnail.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
@@ -377,6 +379,50 @@ TEST(CodecImageLibrary, ABrokenPictureNeverSpoilsTheOnesAfterIt) {
     EXPECT_EQ(images.pictureSize("good.jpg"), (PictureSize{64, 48})) << "after " << broken;
     EXPECT_TRUE(images.writeJpegThumbnail("good.jpg", "t-good.jpg", {8, 6})) << "after " << broken;
   }
+}
+
+// Libraries of one picture memory share it: a picture whose decoding fits the whole memory
+// waits while others hold the room it needs and is then made as it would be alone, from bytes
+// in memory and from its file; one that needs more than the whole is refused at once.
+TEST(CodecImageLibrary, APictureWaitsForRoomOthersHoldInsteadOfBeingRefused) {
+  TempDir dir;
+  writeTestPng("p.png", gradientPixels(400, 300), false, true);
+  const std::string file = readFile("p.png");
+  const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+  const PictureSize size{40, 30};
+  const std::optional<std::vector<std::uint8_t>> alone =
+      CodecImageLibrary().makeJpegThumbnail(bytes, size);
+  ASSERT_TRUE(alone);
+
+  for (const bool fromFile : {false, true}) {
+    PictureMemory memory(8 << 20);
+    // All but the file's bytes: the file can be read beside it, but not decoded.
+    std::optional<PictureMemory::Reservation> others = memory.reserve(memory.total() - file.size());
+    std::optional<std::vector<std::uint8_t>> made;
+    std::thread worker([&] {
+      CodecImageLibrary images(memory);
+      if (!fromFile) {
+        made = images.makeJpegThumbnail(bytes, size);
+      } else if (images.pictureSize("p.png") &&
+                 images.writeJpegThumbnail("p.png", "t-p.jpg", size)) {
+        const std::string written = readFile("t-p.jpg");
+        made.emplace(written.begin(), written.end());
+      }
+    });
+    while (memory.waiting() != 1) {
+      std::this_thread::yield();
+    }
+    others->release();
+    worker.join();
+    EXPECT_EQ(made, alone) << (fromFile ? "from its file" : "from bytes");
+  }
+
+  PictureMemory tight(file.size() + 1024);
+  CodecImageLibrary images(tight);
+  EXPECT_EQ(images.makeJpegThumbnail(bytes, size), std::nullopt);
+  EXPECT_TRUE(images.pictureSize("p.png"));
+  EXPECT_FALSE(images.writeJpegThumbnail("p.png", "t-tight.jpg", size));
+  EXPECT_EQ(tight.waiting(), 0U);
 }
 
 }  // namespace jotfeed

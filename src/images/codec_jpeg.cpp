@@ -218,11 +218,11 @@ int chooseDctEighths(const JpegHeader& header, PictureSize target) {
   return 8;
 }
 
-// Decides from the markers, before decoding, whether the work and the memory stay within
-// bounds. `decoded` is the picture's size at the chosen DCT scale, `target` the thumbnail's
-// size as stored; a thumbnail that is turned afterwards is held twice.
+// Decides from the markers, before decoding, whether the work stays within bounds, and asks
+// `room` for the memory. `decoded` is the picture's size at the chosen DCT scale, `target` the
+// thumbnail's size as stored; a thumbnail that is turned afterwards is held twice.
 bool isWithinBudget(PictureBytes bytes, const JpegHeader& header, const RgbPicture& decoded,
-                    bool cmyk, PictureSize target, bool turned) {
+                    bool cmyk, PictureSize target, bool turned, DecodingRoom& room) {
   const std::optional<JpegPlan> plan = planJpegDecoding(bytes);
   if (!plan || plan->scanSamples > kMaxScanSamples) {
     return false;
@@ -240,13 +240,13 @@ bool isWithinBudget(PictureBytes bytes, const JpegHeader& header, const RgbPictu
   if (turned) {
     scalerBytes += static_cast<std::uint64_t>(target.width) * target.height * 3;
   }
-  return fitsDecodingMemory(bytes, decoderBytes, scalerBytes);
+  return room.admit(bytes, decoderBytes, scalerBytes);
 }
 
 // The picture at the DCT scale chosen for `target` (a size as stored), not yet at its exact
 // size.
 std::optional<RgbPicture> decodeAtDctScale(tjhandle handle, PictureBytes bytes, PictureSize target,
-                                           bool turned) {
+                                           bool turned, DecodingRoom& room) {
   const std::optional<JpegHeader> header = readJpegHeader(handle, bytes);
   if (!header) {
     return std::nullopt;
@@ -257,7 +257,7 @@ std::optional<RgbPicture> decodeAtDctScale(tjhandle handle, PictureBytes bytes, 
   picture.height = (header->height * eighths + 7) / 8;
   const std::size_t pixelCount = static_cast<std::size_t>(picture.width) * picture.height;
   const bool cmyk = header->colourspace == TJCS_CMYK || header->colourspace == TJCS_YCCK;
-  if (!isWithinBudget(bytes, *header, picture, cmyk, target, turned)) {
+  if (!isWithinBudget(bytes, *header, picture, cmyk, target, turned, room)) {
     return std::nullopt;
   }
   if (!cmyk) {
@@ -341,12 +341,13 @@ std::optional<PictureSize> JpegCodec::readSize(PictureBytes jpeg) {
   return PictureSize{header->width, header->height};
 }
 
-std::optional<RgbPicture> JpegCodec::decode(PictureBytes jpeg, PictureSize size) {
+std::optional<RgbPicture> JpegCodec::decode(PictureBytes jpeg, PictureSize size,
+                                            DecodingRoom& room) {
   // Decoded and scaled as stored, then turned: the turn costs least at the thumbnail's size.
   const int orientation = readExifOrientation(jpeg);
   const PictureSize stored = swapsSides(orientation) ? PictureSize{size.height, size.width} : size;
   std::optional<RgbPicture> picture =
-      decodeAtDctScale(handles_->decompress(), jpeg, stored, orientation != 1);
+      decodeAtDctScale(handles_->decompress(), jpeg, stored, orientation != 1, room);
   if (!picture) {
     handles_->discardDecompressor();
     return std::nullopt;

@@ -155,7 +155,7 @@ std::optional<PictureSize> readPngSize(PictureBytes png) {
   return PictureSize{static_cast<int>(layout.width), static_cast<int>(layout.height)};
 }
 
-std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size) {
+std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size, DecodingRoom& room) {
   PngReader reader(png);
   PngLayout layout;
   if (!readPngInfo(reader.png(), reader.info(), &layout) ||
@@ -172,8 +172,8 @@ std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size) {
   const std::uint64_t wholePicture =
       layout.interlaced ? layout.rowBytes * static_cast<std::uint64_t>(layout.height + 1) : 0;
   const std::uint64_t rowBuffers = layout.rowBytes * 4 + static_cast<std::uint64_t>(width) * 3;
-  if (!fitsDecodingMemory(png, wholePicture + rowBuffers,
-                          scalingBytes(width, height, size.width, size.height))) {
+  if (!room.admit(png, wholePicture + rowBuffers,
+                  scalingBytes(width, height, size.width, size.height))) {
     return std::nullopt;
   }
   RowScaler scaler(width, height, size.width, size.height);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "images/picture_memory.h"
 #include "platform/file_system.h"
 
 namespace jotfeed {
@@ -39,8 +40,9 @@ class ImageLibrary {
   virtual bool writeJpegThumbnail(const PictureFile& picture, NewFile& target,
                                   PictureSize size) = 0;
   // A library of the same kind for another thread: one library is used by one thread at a
-  // time, and two made this way may be used at the same time.
-  virtual std::unique_ptr<ImageLibrary> makeAnother() const = 0;
+  // time, and two made this way may be used at the same time. Its decoding takes its room in
+  // `memory`, shared with every library made for the same run; `memory` outlives it.
+  virtual std::unique_ptr<ImageLibrary> makeAnother(PictureMemory& memory) const = 0;
 };
 
 }  // namespace jotfeed

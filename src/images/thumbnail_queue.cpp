@@ -91,13 +91,14 @@ class ThumbnailQueue::HeldConsole : public Console {
 
 ThumbnailQueue::ThumbnailQueue(Console& console, ImageLibrary& images, int threads)
     : console_(console),
-      images_(images),
       output_(std::make_unique<HeldConsole>(*this)),
       folders_([this](std::uint64_t ticket) { finishUpTo(ticket); }) {
   if (threads > 1) {
     for (int i = 0; i < threads; ++i) {
-      workers_.emplace_back(&ThumbnailQueue::work, this, images.makeAnother());
+      workers_.emplace_back(&ThumbnailQueue::work, this, images.makeAnother(memory_));
     }
+  } else {
+    images_ = images.makeAnother(memory_);
   }
 }
 
@@ -138,7 +139,7 @@ void ThumbnailQueue::add(FolderNames& names, const std::string& name, NewFile ta
   held_.push_back(Held{job, {}, false});
   ++heldJobs_;
   if (workers_.empty()) {
-    const bool written = makeThumbnailFile(images_, job->picture, job->target, job->size);
+    const bool written = makeThumbnailFile(*images_, job->picture, job->target, job->size);
     const std::lock_guard lock(mutex_);
     job->finished = true;
     job->written = written;

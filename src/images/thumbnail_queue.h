@@ -20,6 +20,7 @@
 
 #include "images/image_library.h"
 #include "images/picture_folders.h"
+#include "images/picture_memory.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 
@@ -33,8 +34,9 @@ int chooseThumbnailThreads(const char* setting, unsigned cores);
 class ThumbnailQueue {
  public:
   // With one thread, each thumbnail is made at once on the caller's thread, within add(); with
-  // more, on that many worker threads, each with an image library of its own made by `images`.
-  // `console` is the run's console.
+  // more, on that many worker threads. Each thread has an image library of its own made by
+  // `images`, and all take the room their pictures' decoding needs from one picture memory,
+  // the run's. `console` is the run's console.
   // REQUIRES: while the queue lives, the run prints only through console(), never to `console`
   // itself (a line printed there passes the lines held back).
   ThumbnailQueue(Console& console, ImageLibrary& images, int threads);
@@ -88,7 +90,8 @@ class ThumbnailQueue {
   void stopWorkers();
 
   Console& console_;
-  ImageLibrary& images_;
+  PictureMemory memory_;
+  std::unique_ptr<ImageLibrary> images_;  // the caller's thread's, with one thread
   std::unique_ptr<Console> output_;
   PictureFolders folders_;
   std::uint64_t lastTicket_ = 0;

@@ -56,10 +56,10 @@ class GatedImageLibrary : public FakeImageLibrary {
   bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, PictureSize size) override {
     return inner_->writeJpegThumbnail(picture, target, size);
   }
-  std::unique_ptr<ImageLibrary> makeAnother() const override {
+  std::unique_ptr<ImageLibrary> makeAnother(PictureMemory&) const override {
     auto other = std::make_unique<GatedImageLibrary>();
     other->gate_ = gate_;
-    other->inner_ = inner_->makeAnother();
+    other->inner_ = inner_->sibling();
     return other;
   }
 
@@ -71,7 +71,7 @@ class GatedImageLibrary : public FakeImageLibrary {
   };
   std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
   // Sizes and records of the library the test set up.
-  std::unique_ptr<ImageLibrary> inner_ = FakeImageLibrary::makeAnother();
+  std::unique_ptr<FakeImageLibrary> inner_ = sibling();
 };
 
 class ThumbnailQueueTest : public ::testing::TestWithParam<int> {

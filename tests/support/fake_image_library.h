@@ -54,7 +54,10 @@ class FakeImageLibrary : public ImageLibrary {
     return true;
   }
 
-  std::unique_ptr<ImageLibrary> makeAnother() const override {
+  std::unique_ptr<ImageLibrary> makeAnother(PictureMemory&) const override { return sibling(); }
+
+  // Another fake library sharing this one's sizes, failures and records.
+  std::unique_ptr<FakeImageLibrary> sibling() const {
     auto other = std::make_unique<FakeImageLibrary>();
     other->shared_ = shared_;
     return other;
