@@ -1,12 +1,14 @@
 #include "images/picture_folders.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/file_system.h"
 
 namespace jotfeed {
 
-FolderNames::FolderNames(const std::string& path, Settle settle) : settle_(std::move(settle)) {
+FolderNames::FolderNames(const std::string& path, Settle settle)
+    : path_(path), settle_(std::move(settle)) {
   for (FolderItem& item : listFolder(path)) {
     items_.emplace(fileNameKey(item.name),
                    Item{item.isPlainFile ? Kind::PlainFile : Kind::Other, 0});
@@ -76,13 +78,46 @@ void FolderNames::settle(const std::string& key) {
   }
 }
 
+void FolderNames::setMade() {
+  made_ = true;
+  if (folders_ != nullptr) {
+    folders_->made(*this);
+  }
+}
+
 FolderNames& PictureFolders::at(const std::string& path) {
   const std::string key = fileNameKey(path);
-  auto found = folders_.find(key);
-  if (found == folders_.end()) {
-    found = folders_.try_emplace(key, path, settle_).first;
+  if (const auto found = bySpelling_.find(key); found != bySpelling_.end()) {
+    return *found->second;
   }
-  return found->second;
+  const auto add = [&]() -> FolderNames* {
+    FolderNames& names = all_.emplace_back(path, settle_);
+    names.folders_ = this;
+    return &names;
+  };
+  const std::optional<FileIdentity> identity = identities_.of(path);
+  if (!identity) {
+    FolderNames*& names = notThere_[key];
+    if (names == nullptr) {
+      names = add();
+    }
+    return *names;
+  }
+  // The names of a folder made by this run through another path are those it was made with.
+  FolderNames*& names = byIdentity_[{identity->device, identity->number}];
+  if (names == nullptr) {
+    names = add();
+  }
+  bySpelling_.emplace(key, names);
+  notThere_.erase(key);
+  return *names;
+}
+
+void PictureFolders::made(FolderNames& names) {
+  const std::optional<FileIdentity> identity = identities_.of(names.path_);
+  if (identity) {
+    byIdentity_.try_emplace({identity->device, identity->number}, &names);
+  }
 }
 
 }  // namespace jotfeed

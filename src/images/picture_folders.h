@@ -2,18 +2,25 @@
 // read from the disk once, on its first use, and then kept up to date with what the run adds.
 // Thousands of entries of one month would otherwise read that month's folder thousands of
 // times. Another process writing into the same tree is not seen here; creating every file
-// only where nothing of its name is keeps its files safe all the same. Names, and folders, are
-// told apart as the file system tells them apart (on Windows, without regard to case).
+// only where nothing of its name is keeps its files safe all the same. Names are told apart as
+// the file system tells them apart (on Windows, without regard to case); folders by which
+// folder they are, however a path spells them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/file_system.h"
 
 namespace jotfeed {
+
+class PictureFolders;
 
 class FolderNames {
  public:
@@ -45,7 +52,8 @@ class FolderNames {
   // Whether this run has already made sure that the folder is there, so that the folder is
   // created (or found) once, not once per picture.
   bool isMade() const { return made_; }
-  void setMade() { made_ = true; }
+  // Called once the folder is there; from then on every path to it leads to these names.
+  void setMade();
 
  private:
   enum class Kind { PlainFile, Other, Pending };
@@ -55,6 +63,9 @@ class FolderNames {
   };
   void settle(const std::string& key);
 
+  friend class PictureFolders;
+  std::string path_;
+  PictureFolders* folders_ = nullptr;  // the owner, told when the folder is made
   // By the names' keys (fileNameKey), sorted, so that names of one prefix lie together.
   std::map<std::string, Item> items_;
   std::map<std::string, std::size_t> untested_;
@@ -62,15 +73,29 @@ class FolderNames {
   bool made_ = false;
 };
 
-// The folders of one run, by their path as the export spells it.
+// The folders of one run. A folder that is there is known by its identity, so that every path
+// leading to it (a doubled separator, a ".", a link on the way; on Windows also another case)
+// gives the same names, and a name taken or pending through one path is seen through all. A
+// folder not there yet is known by its path's spelling until the run makes it.
 class PictureFolders {
  public:
   explicit PictureFolders(FolderNames::Settle settle = nullptr) : settle_(std::move(settle)) {}
+  PictureFolders(const PictureFolders&) = delete;
+  PictureFolders& operator=(const PictureFolders&) = delete;
+
+  // The names of the folder at `path`; they live as long as this object.
   FolderNames& at(const std::string& path);
 
  private:
-  std::map<std::string, FolderNames> folders_;  // by the key of their path
+  friend class FolderNames;
+  void made(FolderNames& names);
+
   FolderNames::Settle settle_;
+  FileIdentities identities_;
+  std::deque<FolderNames> all_;  // every folder's names handed out, never moved or dropped
+  std::map<std::pair<std::uint64_t, std::uint64_t>, FolderNames*> byIdentity_;
+  std::map<std::string, FolderNames*> bySpelling_;  // path keys of folders found there
+  std::map<std::string, FolderNames*> notThere_;    // path keys of folders not there when asked
 };
 
 }  // namespace jotfeed

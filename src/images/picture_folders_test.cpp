@@ -132,5 +132,33 @@ TEST(FolderNames, SettlesAPendingNameOnlyWhenTheAnswerDependsOnIt) {
   EXPECT_EQ(settled.size(), 2u);
 }
 
+// A folder is known by which folder it is, not by how a path spells it: names taken through
+// one path are seen through every other, also when the run makes the folder after asking.
+TEST(PictureFolders, KnowsAFolderByWhichFolderItIsNotByItsSpelling) {
+  TempDir dir;
+  const std::string sep(1, kPathSeparator);
+  makeDirs("year/05");
+  writeFile("year/05/y-1.jpg", "x");
+  PictureFolders folders;
+  FolderNames& may = folders.at("year" + sep + "." + sep + "05");
+  EXPECT_EQ(&folders.at("year" + sep + "05"), &may);
+  EXPECT_TRUE(folders.at("year" + sep + "05").has("y-1.jpg"));
+
+  const std::string april = "year" + sep + "." + sep + "04";
+  FolderNames& made = folders.at(april);  // not there yet
+  EXPECT_FALSE(made.has("x-1.jpg"));
+  makeFolderUnlessThere(april);
+  made.setMade();
+  made.addPlainFile("x-1.jpg");
+  FolderNames& other = folders.at("year" + sep + "04");
+  EXPECT_EQ(&other, &made);
+  EXPECT_TRUE(other.has("x-1.jpg"));
+#if !defined(_WIN32)  // the Windows build's C++ library makes no symbolic links
+  std::filesystem::create_directory_symlink("04", "year/06");
+  EXPECT_EQ(&folders.at("year/06"), &made);
+  EXPECT_EQ(&folders.at("year//06"), &made);
+#endif
+}
+
 }  // namespace
 }  // namespace jotfeed

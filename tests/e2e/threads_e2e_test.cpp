@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,85 @@ TEST(ThumbnailThreads, RunEndingInTheTrapMidExportLeavesWhatOneThreadLeaves) {
         writeFile("diary.txt", dumpOf(list));
       },
       2);
+}
+
+// `text` with every `from` replaced by `to`, and without the feeds' publication dates, whose
+// days of the week follow the month.
+std::string respelled(std::string text,
+                      const std::vector<std::pair<std::string, std::string>>& as) {
+  for (const auto& [from, to] : as) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+  }
+  for (std::size_t at = text.find("<pubDate>"); at != std::string::npos;
+       at = text.find("<pubDate>", at)) {
+    text.erase(at, text.find("</pubDate>", at) + 10 - at);
+  }
+  return text;
+}
+
+// A month folder reached by two spellings (through a doubled separator or a ".", or through a
+// month folder that is a link to another) is one folder: with any number of threads the run
+// chooses the names, and sees the pending thumbnails, that it does when every entry spells the
+// folder one way. The entries take turns at the spellings, and "T X" is free exactly when the
+// thumbnail "t-x-1.jpg" of the broken picture before it was not written.
+TEST(ThumbnailThreads, AMonthFolderReachedByTwoSpellingsIsOneFolder) {
+  struct Case {
+    const char* what;
+    std::string first;   // the dates of one spelling, up to the day
+    std::string second;  // the dates of the other
+    std::vector<std::pair<std::string, std::string>> asFirst;  // the second spelling respelled
+  };
+  const Case cases[] = {
+      {"separators", "20//x04/", "20/.x04/", {{"20/.x04/", "20//x04/"}, {"20/./04", "20///04"}}},
+      {"link", "2008/04/", "2008/05/", {{"2008/05", "2008/04"}}},
+  };
+  for (const Case& c : cases) {
+    const auto prepare = [&c](bool twoSpellings) {
+      return [&c, twoSpellings] {
+        writePictures();
+        makeDirs("feeds");
+        makeDirs("pictures/2008/04");
+        std::filesystem::create_directory_symlink("04", "pictures/2008/05");
+        const std::string a = c.first;
+        const std::string b = twoSpellings ? c.second : c.first;
+        writeFile("diary.txt", dumpOf({{a + "10 12:00", "X", {"cut.jpg"}},
+                                       {b + "11 12:00", "T X", {"small.jpg"}},
+                                       {b + "12 12:00", "X", {"big.jpg", "text.jpg"}},
+                                       {a + "13 12:00", "X", {"small.jpg"}},
+                                       {a + "14 12:00", "T X", {"big.jpg"}},
+                                       {b + "15 12:00", "X", {"alpha.png"}},
+                                       {b + "16 12:00", "T X", {"map.gif"}}}));
+      };
+    };
+    SCOPED_TRACE(c.what);
+    expectSameOutcomes(prepare(true), 0);
+
+    TempDir dir;
+    const Outcome two = runWith(1, prepare(true));
+    std::filesystem::rename("threads-1", "two");
+    const Outcome one = runWith(1, prepare(false));
+    ASSERT_EQ(one.run.exitStatus, 0) << one.run.output;
+    EXPECT_EQ(respelled(two.run.output, c.asFirst), one.run.output);
+    EXPECT_EQ(two.tree.size(), one.tree.size());
+    for (const auto& [path, item] : one.tree) {
+      const auto found = two.tree.find(path);
+      ASSERT_NE(found, two.tree.end()) << path << " missing with two spellings";
+      if (path == "diary.txt") {
+        continue;  // its dates are spelled two ways
+      }
+      if (path.starts_with("feeds/") && item.kind == 'f') {
+        EXPECT_EQ(respelled(readFile("two/" + path), c.asFirst),
+                  respelled(readFile("threads-1/" + path), {}))
+            << path;
+      } else {
+        EXPECT_EQ(found->second.kind, item.kind) << path;
+        EXPECT_EQ(found->second.hash, item.hash) << path << " with two spellings";
+      }
+    }
+  }
 }
 
 }  // namespace
