@@ -1,7 +1,20 @@
+// The indexed removal of delimited codes. The rule: while the text holds the opener, the code
+// runs from the first opener through the end of the first closer that begins `closerOffset`
+// bytes after it or later, and every copy of that code is removed, left to right and not
+// overlapping; an opener left without a closer ends the loop. It must give exactly what the
+// plain loop gives (literal::removeDelimited in the tests' support, which searches and removes
+// over the whole text each turn); the unit tests and fuzz_delimited_codes hold it to that.
+//
+// The text is never moved: bytes leave a set of kept positions. Every opener's code is filed
+// under a hash of its bytes, so a turn visits only the openers filed with the same hash, and
+// after a turn only the openers whose code reached into a removed copy are hashed again.
+//
+// A hash only groups openers whose codes may be equal. Each one is compared byte by byte with
+// the turn's code before it is removed, and every true copy has the same bytes and so the same
+// hash; a collision costs a comparison and never changes the result.
 #include "convert/delimited_codes.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -10,248 +23,15 @@
 #include <utility>
 #include <vector>
 
+#include "convert/kept_text_hashes.h"
+#include "convert/modular_hash.h"
+#include "convert/position_set.h"
+
 namespace jotfeed {
 
 namespace {
 
-constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-// A set of positions below a fixed size; the next and the previous member are found in a few
-// word operations however far away they are.
-class PositionSet {
- public:
-  explicit PositionSet(std::size_t size) : size_(size) {
-    std::size_t bits = std::max<std::size_t>(size, 1);
-    do {
-      const std::size_t words = (bits + 63) / 64;
-      levels_.emplace_back(words, 0);
-      bits = words;
-    } while (bits > 1);
-  }
-
-  bool has(std::size_t x) const { return (levels_[0][x / 64] >> (x % 64) & 1) != 0; }
-
-  void insert(std::size_t x) {
-    for (std::vector<std::uint64_t>& level : levels_) {
-      const bool wasEmpty = level[x / 64] == 0;
-      level[x / 64] |= std::uint64_t{1} << (x % 64);
-      if (!wasEmpty) {
-        return;
-      }
-      x /= 64;
-    }
-  }
-
-  void erase(std::size_t x) {
-    for (std::vector<std::uint64_t>& level : levels_) {
-      level[x / 64] &= ~(std::uint64_t{1} << (x % 64));
-      if (level[x / 64] != 0) {
-        return;
-      }
-      x /= 64;
-    }
-  }
-
-  // The smallest member at `x` or after it; kNone when there is none.
-  std::size_t next(std::size_t x) const {
-    if (x >= size_) {
-      return kNone;
-    }
-    std::size_t level = 0;
-    for (;; ++level) {
-      if (level == levels_.size() || x / 64 >= levels_[level].size()) {
-        return kNone;
-      }
-      const std::uint64_t above = levels_[level][x / 64] & (~std::uint64_t{0} << (x % 64));
-      if (above != 0) {
-        x = x / 64 * 64 + static_cast<std::size_t>(std::countr_zero(above));
-        break;
-      }
-      x = x / 64 + 1;
-    }
-    for (; level > 0; --level) {
-      x = x * 64 + static_cast<std::size_t>(std::countr_zero(levels_[level - 1][x]));
-    }
-    return x;
-  }
-
-  // The largest member before `x`; kNone when there is none.
-  std::size_t previous(std::size_t x) const {
-    if (x == 0) {
-      return kNone;
-    }
-    x = std::min(x, size_) - 1;
-    std::size_t level = 0;
-    for (;; ++level) {
-      if (level == levels_.size()) {
-        return kNone;
-      }
-      const unsigned bit = static_cast<unsigned>(x % 64);
-      const std::uint64_t mask =
-          bit == 63 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bit + 1)) - 1;
-      const std::uint64_t below = levels_[level][x / 64] & mask;
-      if (below != 0) {
-        x = x / 64 * 64 + 63 - static_cast<std::size_t>(std::countl_zero(below));
-        break;
-      }
-      if (x / 64 == 0) {
-        return kNone;
-      }
-      x = x / 64 - 1;
-    }
-    for (; level > 0; --level) {
-      x = x * 64 + 63 - static_cast<std::size_t>(std::countl_zero(levels_[level - 1][x]));
-    }
-    return x;
-  }
-
-  // The members in one word of 64 positions, from position 64 * `word` on.
-  std::uint64_t word(std::size_t word) const { return levels_[0][word]; }
-
- private:
-  std::size_t size_;
-  std::vector<std::vector<std::uint64_t>> levels_;
-};
-
-PositionSet everyPosition(std::size_t size) {
-  PositionSet all(size);
-  for (std::size_t at = 0; at < size; ++at) {
-    all.insert(at);
-  }
-  return all;
-}
-
-// Polynomial hashes modulo the prime 2^61 - 1.
-constexpr std::uint64_t kModulus = (std::uint64_t{1} << 61) - 1;
-constexpr std::uint64_t kBase = 0x1f3d5b79a2c4e6bULL;
-
-__extension__ typedef unsigned __int128 WideProduct;
-
-std::uint64_t multiplyMod(std::uint64_t a, std::uint64_t b) {
-  const WideProduct product = static_cast<WideProduct>(a) * b;
-  std::uint64_t sum =
-      static_cast<std::uint64_t>(product & kModulus) + static_cast<std::uint64_t>(product >> 61);
-  sum = (sum & kModulus) + (sum >> 61);
-  return sum >= kModulus ? sum - kModulus : sum;
-}
-
-std::uint64_t addMod(std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t sum = a + b;
-  return sum >= kModulus ? sum - kModulus : sum;
-}
-
-// kBase to any power up to a limit, from two small tables.
-class BasePowers {
- public:
-  explicit BasePowers(std::size_t limit)
-      : low_(std::min(limit + 1, kLowCount)), high_(limit / kLowCount + 1) {
-    low_[0] = 1;
-    for (std::size_t k = 1; k < low_.size(); ++k) {
-      low_[k] = multiplyMod(low_[k - 1], kBase);
-    }
-    high_[0] = 1;
-    if (high_.size() > 1) {
-      const std::uint64_t step = multiplyMod(low_[kLowCount - 1], kBase);
-      for (std::size_t k = 1; k < high_.size(); ++k) {
-        high_[k] = multiplyMod(high_[k - 1], step);
-      }
-    }
-  }
-
-  std::uint64_t operator()(std::size_t exponent) const {
-    return multiplyMod(low_[exponent % kLowCount], high_[exponent / kLowCount]);
-  }
-
- private:
-  static constexpr std::size_t kLowCount = 1 << 16;
-  std::vector<std::uint64_t> low_;
-  std::vector<std::uint64_t> high_;
-};
-
-// The hash and the length of a run of bytes.
-struct Hashed {
-  std::uint64_t hash = 0;
-  std::size_t length = 0;
-};
-
-// The hashes of the bytes still in the text, over any range of original positions: a segment
-// tree over blocks of 64 positions.
-class TextHashes {
- public:
-  TextHashes(const std::string& text, const PositionSet& kept)
-      : text_(text), kept_(kept), powers_(text.size()) {
-    blocks_ = (text.size() + 63) / 64;
-    leaves_ = std::bit_ceil(std::max<std::size_t>(blocks_, 1));
-    nodes_.assign(2 * leaves_, Hashed{});
-    for (std::size_t block = 0; block < blocks_; ++block) {
-      nodes_[leaves_ + block] = hashBlock(block, 0, 63);
-    }
-    for (std::size_t node = leaves_ - 1; node > 0; --node) {
-      nodes_[node] = join(nodes_[2 * node], nodes_[2 * node + 1]);
-    }
-  }
-
-  // Takes in the bytes of `block` after some of them left the text.
-  void refresh(std::size_t block) {
-    std::size_t node = leaves_ + block;
-    nodes_[node] = hashBlock(block, 0, 63);
-    for (node /= 2; node > 0; node /= 2) {
-      nodes_[node] = join(nodes_[2 * node], nodes_[2 * node + 1]);
-    }
-  }
-
-  // The bytes kept from original position `first` through `last`.
-  Hashed range(std::size_t first, std::size_t last) const {
-    const std::size_t firstBlock = first / 64;
-    const std::size_t lastBlock = last / 64;
-    if (firstBlock == lastBlock) {
-      return hashBlock(firstBlock, first % 64, last % 64);
-    }
-    Hashed result = hashBlock(firstBlock, first % 64, 63);
-    Hashed right;
-    std::size_t from = leaves_ + firstBlock + 1;
-    std::size_t to = leaves_ + lastBlock;
-    for (; from < to; from /= 2, to /= 2) {
-      if ((from & 1) != 0) {
-        result = join(result, nodes_[from++]);
-      }
-      if ((to & 1) != 0) {
-        right = join(nodes_[--to], right);
-      }
-    }
-    result = join(result, right);
-    return join(result, hashBlock(lastBlock, 0, last % 64));
-  }
-
- private:
-  Hashed join(const Hashed& left, const Hashed& right) const {
-    return {addMod(multiplyMod(left.hash, powers_(right.length)), right.hash),
-            left.length + right.length};
-  }
-
-  Hashed hashBlock(std::size_t block, std::size_t firstBit, std::size_t lastBit) const {
-    std::uint64_t members = kept_.word(block) >> firstBit;
-    if (lastBit - firstBit < 63) {
-      members &= (std::uint64_t{1} << (lastBit - firstBit + 1)) - 1;
-    }
-    Hashed hashed;
-    for (; members != 0; members &= members - 1) {
-      const std::size_t at =
-          block * 64 + firstBit + static_cast<std::size_t>(std::countr_zero(members));
-      hashed.hash = addMod(multiplyMod(hashed.hash, kBase),
-                           static_cast<unsigned char>(text_[at]) + std::uint64_t{1});
-      ++hashed.length;
-    }
-    return hashed;
-  }
-
-  const std::string& text_;
-  const PositionSet& kept_;
-  BasePowers powers_;
-  std::size_t blocks_ = 0;
-  std::size_t leaves_ = 0;
-  std::vector<Hashed> nodes_;
-};
+constexpr std::size_t kNone = PositionSet::kNone;
 
 // The code of an opener: its key (hash and length) and the original position of its last byte.
 struct Code {
@@ -273,7 +53,7 @@ class DelimitedCodeRemoval {
         opener_(opener),
         closer_(closer),
         closerOffset_(closerOffset),
-        kept_(everyPosition(text.size())),
+        kept_(PositionSet::full(text.size())),
         openers_(text.size()),
         closers_(text.size()),
         hashes_(text, kept_) {
@@ -460,7 +240,7 @@ class DelimitedCodeRemoval {
   PositionSet kept_;
   PositionSet openers_;
   PositionSet closers_;
-  TextHashes hashes_;
+  KeptTextHashes hashes_;
   std::unordered_map<std::size_t, Code> codes_;
   std::unordered_map<std::uint64_t, std::set<std::size_t>> byKey_;
 };
