@@ -2,86 +2,31 @@
 // a new string of the body's size, so a long body is not copied into fresh memory per step.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "convert/delimited_codes.h"
 
 namespace jotfeed {
 
 // What replaceEvery gives, written back into `text`. The result is built in `scratch`, whose
 // memory is reused from one call to the next; without any `old` nothing is copied. `old` and
 // `replacement` must not point into `text`.
-inline void replaceEveryInPlace(std::string& text, std::string_view old,
-                                std::string_view replacement, std::string& scratch) {
-  std::size_t at = old.empty() ? std::string::npos : text.find(old);
-  if (at == std::string::npos) {
-    return;
-  }
-  scratch.clear();
-  scratch.reserve(text.size());
-  std::size_t done = 0;
-  for (; at != std::string::npos; at = text.find(old, done)) {
-    scratch.append(text, done, at - done);
-    scratch.append(replacement);
-    done = at + old.size();
-  }
-  scratch.append(text, done);
-  text.swap(scratch);
-}
+void replaceEveryInPlace(std::string& text, std::string_view old, std::string_view replacement,
+                         std::string& scratch);
 
 // Removes every `code` from `text`, found left to right and not overlapping, as a removal over
 // the whole text would; the caller knows that no `code` begins before 0-based `from`. Only the
-// part from `from` on is moved.
-inline void removeEveryFrom(std::string& text, std::size_t from, std::string_view code) {
-  std::size_t write = from;
-  std::size_t read = from;
-  for (std::size_t at = text.find(code, read); at != std::string::npos;
-       at = text.find(code, read)) {
-    std::copy(text.begin() + static_cast<std::ptrdiff_t>(read),
-              text.begin() + static_cast<std::ptrdiff_t>(at),
-              text.begin() + static_cast<std::ptrdiff_t>(write));
-    write += at - read;
-    read = at + code.size();
-  }
-  if (read == write) {
-    return;
-  }
-  std::copy(text.begin() + static_cast<std::ptrdiff_t>(read), text.end(),
-            text.begin() + static_cast<std::ptrdiff_t>(write));
-  text.resize(text.size() - (read - write));
-}
+// part from `from` on is moved. REQUIRES: `code` is not empty.
+void removeEveryFrom(std::string& text, std::size_t from, std::string_view code);
 
 // Repeats, while the text holds `opener`: the code c runs from the first `opener` through the
 // end of the first `closer` that begins `closerOffset` bytes after the opener's start or later;
 // without such a closer the loop ends and the rest stays. Otherwise every c is removed.
-inline void removeDelimitedCodes(std::string& text, std::string_view opener,
-                                 std::string_view closer, std::size_t closerOffset) {
-  // A turn looks at the text from its opener on, which is all the work when a text repeats a
-  // few codes. Codes that differ in every copy would make it one look at the text per code:
-  // past a budget of work in proportion to the text, an index of the codes does the rest.
-  const std::size_t budget = 8 * text.size() + 65536;
-  std::size_t spent = 0;
-  std::size_t searchFrom = 0;
-  for (std::size_t p = text.find(opener, searchFrom); p != std::string::npos;
-       p = text.find(opener, searchFrom)) {
-    spent += text.size() - p;
-    if (spent > budget) {
-      removeDelimitedCodesIndexed(text, opener, closer, closerOffset);
-      return;
-    }
-    const std::size_t q = text.find(closer, p + closerOffset);
-    if (q == std::string::npos) {
-      return;
-    }
-    const std::string code = text.substr(p, q + closer.size() - p);
-    removeEveryFrom(text, p, code);
-    // The text before p held no opener and is unchanged; a new one can only reach across the
-    // place where the code was cut out.
-    searchFrom = p >= opener.size() - 1 ? p - (opener.size() - 1) : 0;
-  }
-}
+// REQUIRES: `opener` and `closer` are not empty.
+//
+// The loop itself, turn by turn, while its work stays in proportion to the text; past that,
+// removeDelimitedCodesIndexed finishes the job with the same result.
+void removeDelimitedCodes(std::string& text, std::string_view opener, std::string_view closer,
+                          std::size_t closerOffset);
 
 }  // namespace jotfeed
