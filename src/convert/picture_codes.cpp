@@ -100,10 +100,19 @@ class TextCache {
   std::unordered_map<Turn, std::string> texts_;
 };
 
-// When no replacement holds a "*", no turn brings in a code: each code of the body is replaced
-// in its turn unless a code it shares bytes with was replaced before it (in an earlier turn,
-// or earlier in the same turn, which goes left to right). nullopt when a replacement holds a
-// "*".
+// Whether `text`, once put in, can be part of a code that was not there before. A code holds
+// "*" only in its two ends, and between them only "PIX", digits and "FULL" or "LINK": a text
+// without a "*" can be part of a new code only as a whole, between its ends, and only when it
+// holds nothing but those bytes. An empty text joins the bytes on its two sides.
+bool canBePartOfNewCode(std::string_view text) {
+  return text.find('*') != std::string_view::npos ||
+         text.find_first_not_of("0123456789FIKLNPUX") == std::string_view::npos;
+}
+
+// When no replacement can be part of a new code, no turn brings one in: each code of the body
+// is replaced in its turn unless a code it shares bytes with was replaced before it (in an
+// earlier turn, or earlier in the same turn, which goes left to right). nullopt when a
+// replacement can be part of a new code.
 std::optional<std::string> replaceWithoutNewCodes(std::string_view body, std::size_t count,
                                                   TextCache& texts) {
   struct Found {
@@ -144,7 +153,7 @@ std::optional<std::string> replaceWithoutNewCodes(std::string_view body, std::si
       continue;
     }
     const std::string& text = texts.text(codes[i].shape);
-    if (text.find('*') != std::string::npos) {
+    if (canBePartOfNewCode(text)) {
       return std::nullopt;
     }
     result.append(body.substr(done, codes[i].start - done));

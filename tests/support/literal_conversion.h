@@ -3,6 +3,8 @@
 // on purpose; randomised tests and fuzz targets compare the real functions against them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "convert/audience_rules.h"
 #include "convert/markup_codes.h"
+#include "convert/picture_codes.h"
 #include "convert/text_cleaning.h"
 #include "text/text.h"
 
@@ -297,6 +300,19 @@ inline std::string expandMarkupCodes(std::string body, const EntryPictures& pict
                               thumbnailAddress(prefix, pictures, j) + "\" " + tail2);
     }
     body = replaceEvery(body, "**PIX" + n + "LINK**", a);
+  }
+  return body;
+}
+
+// Each position's three numbered codes replaced over the whole text in turn, as the numbered
+// loop of expandMarkupCodes above does it.
+inline std::string replacePictureCodes(std::string body, std::size_t count,
+                                       const PictureCodeText& textOf) {
+  for (std::size_t j = 1; j <= count; ++j) {
+    const std::string n = numberText(static_cast<std::int64_t>(j));
+    body = replaceEvery(body, "**PIX" + n + "FULL**", textOf(j, PictureCodeKind::FullSize));
+    body = replaceEvery(body, "**PIX" + n + "**", textOf(j, PictureCodeKind::Numbered));
+    body = replaceEvery(body, "**PIX" + n + "LINK**", textOf(j, PictureCodeKind::Address));
   }
   return body;
 }
