@@ -1,3 +1,17 @@
+// The replacement of numbered picture codes. The rule: for each position n from 1 to the count,
+// every "**PIX" n "FULL**", then every "**PIX" n "**", then every "**PIX" n "LINK**" is
+// replaced over the whole text as it is by then, left to right and not overlapping, never
+// searching inside what is put in. It must give exactly what those replacements give one after
+// the other (literal::replacePictureCodes in the tests' support, and the numbered loop of
+// literal::expandMarkupCodes); picture_codes_test and fuzz_markup_codes hold it to that.
+//
+// Each code is read once, filed by its turn (position, then kind), and the turns are taken in
+// order. When no replacement can be part of a new code, one pass over the body settles which
+// codes are replaced; otherwise the text is a list of bytes that replacements are spliced into,
+// and each replacement is searched, with the bytes around it, for the codes it brings in.
+//
+// No hash of the text decides anything: codes are read byte by byte and filed under their
+// positions in the text, so a collision in a hash table costs time, never a different result.
 #include "convert/picture_codes.h"
 
 #include <algorithm>
@@ -7,6 +21,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "convert/spliced_bytes.h"
 
 namespace jotfeed {
 
@@ -164,40 +180,16 @@ std::optional<std::string> replaceWithoutNewCodes(std::string_view body, std::si
   return result;
 }
 
-// A growing array kept in blocks of a fixed size: it never moves what it holds, and its blocks
-// stay small enough to be taken from the heap and used again.
-template <typename T>
-class BlockArray {
- public:
-  void push_back(T value) {
-    if (size_ % kBlockSize == 0) {
-      blocks_.emplace_back();
-    }
-    blocks_.back().push_back(value);
-    ++size_;
-  }
-  T& operator[](std::size_t at) { return blocks_[at / kBlockSize][at % kBlockSize]; }
-  const T& operator[](std::size_t at) const { return blocks_[at / kBlockSize][at % kBlockSize]; }
-  std::size_t size() const { return size_; }
-
- private:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
-  std::vector<std::vector<T>> blocks_;
-  std::size_t size_ = 0;
-};
-
 // The general case: the text as a list of bytes that replacements are spliced into, every code
 // filed by its turn, the turns taken in order. A replacement is searched, with the bytes
 // around it, for the codes it brings in; those of a later turn are filed.
 class SplicedText {
  public:
+  using Node = SplicedBytes::Node;
+
   SplicedText(std::string_view body, std::size_t count, TextCache& texts)
-      : count_(count), texts_(texts) {
-    bytes_.push_back(0);  // the node before the text
-    next_.push_back(kNoNode);
-    previous_.push_back(kNoNode);
-    linkAfter(0, body);
-    for (std::uint32_t node = next_[0]; node != kNoNode; node = next_[node]) {
+      : count_(count), texts_(texts), list_(body) {
+    for (Node node = list_.next(SplicedBytes::kHead); node != kNoNode; node = list_.next(node)) {
       fileCodeAt(node);
     }
   }
@@ -206,68 +198,47 @@ class SplicedText {
     while (!byTurn_.empty()) {
       const auto first = byTurn_.begin();
       turn_ = first->first;
-      const std::vector<std::uint32_t> starts = std::move(first->second);
+      const std::vector<Node> starts = std::move(first->second);
       byTurn_.erase(first);
-      for (const std::uint32_t start : chosenInTurn(starts)) {
+      for (const Node start : chosenInTurn(starts)) {
         replace(start);
       }
     }
-    std::string result;
-    for (std::uint32_t node = next_[0]; node != kNoNode; node = next_[node]) {
-      result += static_cast<char>(bytes_[node]);
-    }
-    return result;
+    return list_.text();
   }
 
  private:
-  static constexpr std::uint32_t kNoNode = static_cast<std::uint32_t>(-1);
+  static constexpr Node kNoNode = SplicedBytes::kNoNode;
   static constexpr std::size_t kLongestCode = 30;  // "**PIX" + 19 digits + "LINK**"
 
   struct Code {
     CodeShape shape;
-    std::uint32_t closing = 0;  // the first byte of its closing "**"
-    std::uint32_t last = 0;
+    Node closing = 0;  // the first byte of its closing "**"
+    Node last = 0;
   };
 
-  // Links the bytes of `text` in after `node`; the last node linked, or `node` for no bytes.
-  std::uint32_t linkAfter(std::uint32_t node, std::string_view text) {
-    const std::uint32_t after = next_[node];
-    for (const char byte : text) {
-      const auto added = static_cast<std::uint32_t>(bytes_.size());
-      bytes_.push_back(static_cast<unsigned char>(byte));
-      next_.push_back(after);
-      previous_.push_back(node);
-      next_[node] = added;
-      node = added;
-    }
-    if (after != kNoNode) {
-      previous_[after] = node;
-    }
-    return node;
-  }
-
-  std::optional<Code> readCodeAt(std::uint32_t start) const {
-    std::uint32_t node = start;
-    std::uint32_t last = start;
+  std::optional<Code> readCodeAt(Node start) const {
+    Node node = start;
+    Node last = start;
     const auto take = [&]() -> int {
       if (node == kNoNode) {
         return -1;
       }
       last = node;
-      const int byte = bytes_[node];
-      node = next_[node];
+      const int byte = list_.byte(node);
+      node = list_.next(node);
       return byte;
     };
     const std::optional<CodeShape> shape = readCode(take, count_);
     if (!shape) {
       return std::nullopt;
     }
-    return Code{*shape, previous_[last], last};
+    return Code{*shape, list_.previous(last), last};
   }
 
   // Files the code that begins at `start`, if there is one still to be replaced.
-  void fileCodeAt(std::uint32_t start) {
-    if (bytes_[start] != '*' || codes_.contains(start)) {
+  void fileCodeAt(Node start) {
+    if (list_.byte(start) != '*' || codes_.contains(start)) {
       return;
     }
     const std::optional<Code> code = readCodeAt(start);
@@ -280,7 +251,7 @@ class SplicedText {
     byTurn_[code->shape.turn].push_back(start);
   }
 
-  void forget(std::uint32_t start) {
+  void forget(Node start) {
     const auto code = codes_.find(start);
     if (code != codes_.end()) {
       byClosing_.erase(code->second.closing);
@@ -290,7 +261,7 @@ class SplicedText {
   }
 
   // The filed code that shares bytes with the one at `start` and begins before it.
-  std::uint32_t sharingBefore(std::uint32_t start) const {
+  Node sharingBefore(Node start) const {
     if (const auto found = byClosing_.find(start); found != byClosing_.end()) {
       return found->second;
     }
@@ -301,8 +272,8 @@ class SplicedText {
   }
 
   // The filed code that shares bytes with `code` and begins after it.
-  std::uint32_t sharingAfter(const Code& code) const {
-    for (const std::uint32_t start : {code.closing, code.last}) {
+  Node sharingAfter(const Code& code) const {
+    for (const Node start : {code.closing, code.last}) {
       if (codes_.contains(start)) {
         return start;
       }
@@ -312,24 +283,24 @@ class SplicedText {
 
   // The codes of this turn that its left-to-right pass replaces: of codes that share bytes,
   // the first, the third, and so on.
-  std::vector<std::uint32_t> chosenInTurn(const std::vector<std::uint32_t>& starts) const {
-    const auto inTurn = [&](std::uint32_t start) {
+  std::vector<Node> chosenInTurn(const std::vector<Node>& starts) const {
+    const auto inTurn = [&](Node start) {
       const auto code = codes_.find(start);
       return code != codes_.end() && code->second.shape.turn == *turn_;
     };
-    std::vector<std::uint32_t> chosen;
-    std::unordered_map<std::uint32_t, bool> seen;
-    for (const std::uint32_t start : starts) {
+    std::vector<Node> chosen;
+    std::unordered_map<Node, bool> seen;
+    for (const Node start : starts) {
       if (!inTurn(start) || seen.contains(start)) {
         continue;
       }
-      std::uint32_t first = start;
-      for (std::uint32_t left = sharingBefore(first); left != kNoNode && inTurn(left);
+      Node first = start;
+      for (Node left = sharingBefore(first); left != kNoNode && inTurn(left);
            left = sharingBefore(first)) {
         first = left;
       }
       bool take = true;
-      for (std::uint32_t at = first; at != kNoNode && inTurn(at) && !seen.contains(at);
+      for (Node at = first; at != kNoNode && inTurn(at) && !seen.contains(at);
            at = sharingAfter(codes_.at(at))) {
         seen[at] = true;
         if (take) {
@@ -341,41 +312,33 @@ class SplicedText {
     return chosen;
   }
 
-  void replace(std::uint32_t start) {
+  void replace(Node start) {
     const Code code = codes_.at(start);
     forget(sharingBefore(start));
     forget(sharingAfter(code));
     forget(start);
-    const std::uint32_t before = previous_[start];
-    const std::uint32_t after = next_[code.last];
-    next_[before] = after;
-    if (after != kNoNode) {
-      previous_[after] = before;
-    }
-    const std::string& text = texts_.text(code.shape);
-    const std::uint32_t lastAdded = linkAfter(before, text);
+    const Node before = list_.cut(start, code.last);
+    const Node lastAdded = list_.linkAfter(before, texts_.text(code.shape));
     // Codes that begin up to a code's length before the new text, or in it.
-    std::uint32_t from = before;
-    for (std::size_t n = 1; n < kLongestCode && from != 0; ++n) {
-      from = previous_[from];
+    Node from = before;
+    for (std::size_t n = 1; n < kLongestCode && from != SplicedBytes::kHead; ++n) {
+      from = list_.previous(from);
     }
-    const std::uint32_t end = next_[lastAdded];
-    for (std::uint32_t node = from == 0 ? next_[0] : from; node != end && node != kNoNode;
-         node = next_[node]) {
+    const Node end = list_.next(lastAdded);
+    for (Node node = from == SplicedBytes::kHead ? list_.next(SplicedBytes::kHead) : from;
+         node != end && node != kNoNode; node = list_.next(node)) {
       fileCodeAt(node);
     }
   }
 
   std::size_t count_;
   TextCache& texts_;
-  BlockArray<unsigned char> bytes_;
-  BlockArray<std::uint32_t> next_;
-  BlockArray<std::uint32_t> previous_;
+  SplicedBytes list_;
   std::optional<Turn> turn_;
-  std::unordered_map<std::uint32_t, Code> codes_;
-  std::unordered_map<std::uint32_t, std::uint32_t> byClosing_;  // closing "**" to code
-  std::unordered_map<std::uint32_t, std::uint32_t> byLast_;     // last byte to code
-  std::map<Turn, std::vector<std::uint32_t>> byTurn_;
+  std::unordered_map<Node, Code> codes_;
+  std::unordered_map<Node, Node> byClosing_;  // closing "**" to code
+  std::unordered_map<Node, Node> byLast_;     // last byte to code
+  std::map<Turn, std::vector<Node>> byTurn_;
 };
 
 }  // namespace
