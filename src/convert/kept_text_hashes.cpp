@@ -56,14 +56,14 @@ Hashed KeptTextHashes::hashBlock(std::size_t block, std::size_t firstBit,
   if (lastBit - firstBit < 63) {
     members &= (std::uint64_t{1} << (lastBit - firstBit + 1)) - 1;
   }
-  Hashed hashed;
+  unsigned char bytes[64];
+  std::size_t count = 0;
   for (; members != 0; members &= members - 1) {
     const std::size_t at =
         block * 64 + firstBit + static_cast<std::size_t>(std::countr_zero(members));
-    hashed.hash = appendByteHash(hashed.hash, static_cast<unsigned char>(text_[at]));
-    ++hashed.length;
+    bytes[count++] = static_cast<unsigned char>(text_[at]);
   }
-  return hashed;
+  return {appendBytesHash(0, bytes, count), count};
 }
 
 }  // namespace jotfeed

@@ -1,8 +1,10 @@
 #include "convert/modular_hash.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,27 @@ Hashed hashOf(std::string_view text) {
     ++hashed.length;
   }
   return hashed;
+}
+
+// Four bytes to a product must give the byte-by-byte hash for every length and every byte
+// value, the extremes 0 and 255 included.
+TEST(AppendBytesHash, MatchesHashingByteByByte) {
+  std::mt19937 random(4);
+  for (std::size_t count = 0; count <= 70; ++count) {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<unsigned char> bytes(count);
+      for (unsigned char& byte : bytes) {
+        byte = static_cast<unsigned char>(round == 0 ? 255 : round == 1 ? 0 : random() % 256);
+      }
+      const std::uint64_t start = round % 2 == 0 ? 0 : kHashModulus - 1 - random() % 1000;
+      std::uint64_t expected = start;
+      for (const unsigned char byte : bytes) {
+        expected = appendByteHash(expected, byte);
+      }
+      ASSERT_EQ(appendBytesHash(start, bytes.data(), count), expected)
+          << count << " bytes, round " << round;
+    }
+  }
 }
 
 TEST(BasePowers, JoinsHashesAsIfTheBytesWereHashedInOneRun) {
