@@ -1,7 +1,8 @@
 // What every fuzz target uses to report a broken rule: an abort, which libFuzzer records as a
-// crash together with the input that caused it.
+// crash together with the input that caused it. Also how targets cut their input into lines.
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 #include <string_view>
 
@@ -21,6 +22,15 @@ inline bool isPrintableAscii(std::string_view text) {
     }
   }
   return true;
+}
+
+// Takes the text up to the next line feed (or the rest) off the front of `input`; the line feed
+// goes too.
+inline std::string_view takeLine(std::string_view& input) {
+  const std::size_t end = input.find('\n');
+  const std::string_view line = input.substr(0, end);
+  input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
+  return line;
 }
 
 }  // namespace jotfeed

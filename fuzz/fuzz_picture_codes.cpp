@@ -12,18 +12,6 @@
 #include "fuzz_check.h"
 #include "support/literal_conversion.h"
 
-namespace {
-
-// The text up to the next line feed, which is consumed too.
-std::string_view takeLine(std::string_view& input) {
-  const std::size_t end = input.find('\n');
-  const std::string_view line = input.substr(0, end);
-  input.remove_prefix(end == std::string_view::npos ? input.size() : end + 1);
-  return line;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace jotfeed;
   if (size == 0) {
