@@ -70,7 +70,8 @@ class DelimitedCodeRemoval {
     }
   }
 
-  std::string run() {
+  // The original positions of the bytes that stay.
+  PositionSet run() {
     for (;;) {
       const std::size_t first = openers_.next(0);
       if (first == kNone) {
@@ -92,12 +93,7 @@ class DelimitedCodeRemoval {
       }
       mendAround(removed);
     }
-    std::string result;
-    result.reserve(text_.size());
-    for (std::size_t at = kept_.next(0); at != kNone; at = kept_.next(at + 1)) {
-      result += text_[at];
-    }
-    return result;
+    return std::move(kept_);
   }
 
  private:
@@ -252,8 +248,14 @@ void removeDelimitedCodesIndexed(std::string& text, std::string_view opener,
   if (text.empty() || opener.empty() || closer.empty()) {
     return;
   }
-  DelimitedCodeRemoval removal(text, opener, closer, closerOffset);
-  text = removal.run();
+  const PositionSet kept = DelimitedCodeRemoval(text, opener, closer, closerOffset).run();
+  // With the index gone, the bytes that stay move forward within the text itself: a long text
+  // is not held twice, nor next to its index.
+  std::size_t write = 0;
+  for (std::size_t at = kept.next(0); at != kNone; at = kept.next(at + 1)) {
+    text[write++] = text[at];
+  }
+  text.resize(write);
 }
 
 }  // namespace jotfeed

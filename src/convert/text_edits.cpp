@@ -12,8 +12,35 @@ void replaceEveryInPlace(std::string& text, std::string_view old, std::string_vi
   if (at == std::string::npos) {
     return;
   }
+  if (replacement.size() <= old.size()) {
+    // The written part never overtakes the part still searched.
+    const auto position = [&](std::size_t offset) {
+      return text.begin() + static_cast<std::ptrdiff_t>(offset);
+    };
+    std::size_t write = at;
+    std::size_t read = at;
+    for (; at != std::string::npos; at = text.find(old, read)) {
+      std::copy(position(read), position(at), position(write));
+      write += at - read;
+      std::copy(replacement.begin(), replacement.end(), position(write));
+      write += replacement.size();
+      read = at + old.size();
+    }
+    std::copy(position(read), text.end(), position(write));
+    text.resize(write + text.size() - read);
+    return;
+  }
+  std::size_t count = 0;
+  for (std::size_t next = at; next != std::string::npos; next = text.find(old, next + old.size())) {
+    ++count;
+  }
+  const std::size_t size = text.size() + count * (replacement.size() - old.size());
+  if (scratch.capacity() < size) {
+    // Let go first: growing would copy into room rounded up to twice the former.
+    std::string().swap(scratch);
+  }
   scratch.clear();
-  scratch.reserve(text.size());
+  scratch.reserve(size);
   std::size_t done = 0;
   for (; at != std::string::npos; at = text.find(old, done)) {
     scratch.append(text, done, at - done);

@@ -8,9 +8,10 @@
 
 namespace jotfeed {
 
-// What replaceEvery gives, written back into `text`. The result is built in `scratch`, whose
-// memory is reused from one call to the next; without any `old` nothing is copied. `old` and
-// `replacement` must not point into `text`.
+// What replaceEvery gives, written back into `text`. A replacement no longer than `old` is made
+// where the text stands; a longer one builds the result in `scratch`, reserved at its final
+// size and then swapped with `text`, so `scratch` keeps the text's former memory for the next
+// call. Without any `old` nothing is copied. `old` and `replacement` must not point into `text`.
 void replaceEveryInPlace(std::string& text, std::string_view old, std::string_view replacement,
                          std::string& scratch);
 
