@@ -309,10 +309,6 @@ void replaceEverySameLength(std::string& text, std::string_view old, std::string
 // looked at, and each body line is copied once into the gathered body, so that the table and
 // one body's blocks are all the memory a dump of any shape takes.
 EntryTable readEntries(DumpLines& lines, int& lastEntryNumber) {
-  if (lines.fileSize() >= kLargeDumpSize) {
-    // The table holds about the whole dump plus one blank per body line.
-    prepareHeapFor(lines.fileSize() + lines.fileSize() / 8);
-  }
   EntryTable table;
   GatheredText body;
   LineShape header = lines.skip();
@@ -373,6 +369,15 @@ EntryTable readEntries(DumpLines& lines, int& lastEntryNumber) {
 
 EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
   DumpLines lines(path);
+  if (lines.fileSize() < kLargeDumpSize) {
+    return readEntries(lines, lastEntryNumber);
+  }
+  // The table holds about the whole dump plus one blank per body line. The room the heap was
+  // readied with goes back once the table is built, however the reading ends.
+  prepareHeapFor(lines.fileSize() + lines.fileSize() / 8);
+  struct HeapReadied {
+    ~HeapReadied() { endHeapPreparation(); }
+  } heapReadied;
   return readEntries(lines, lastEntryNumber);
 }
 

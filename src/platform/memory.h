@@ -11,6 +11,17 @@ namespace jotfeed {
 // every 4 KiB page for the system to supply it. Only a hint: nothing fails when it cannot.
 void prepareHeapFor(std::size_t bytes);
 
+// Ends what prepareHeapFor settled, once the table is built: the heap keeps only its usual room
+// at its top again, and the free room it held beyond that goes back to the system, so that the
+// steps after the table do not carry it.
+void endHeapPreparation();
+
+// For the moment after a step of a text's conversion let go of copies or indexes of a text of
+// `textSize` bytes. From 16 MiB on, gives the heap's free room back to the system, wherever in
+// the heap it lies, so that the next step's copy does not come on top of room the heap keeps
+// (a walk over the heap's free lists); the copies of shorter texts stay with the heap for reuse.
+void releaseCopiesOf(std::size_t textSize);
+
 // Settles how the allocator treats large blocks for the whole run: blocks of up to 16 MiB
 // (long entry bodies and their working copies) come from the heap and freed room is kept, so
 // that a body converted in several steps does not have its memory mapped afresh by the system

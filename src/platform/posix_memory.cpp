@@ -20,6 +20,7 @@ constexpr std::size_t kProbeSize = 96 * 1024;
 constexpr int kMostProbes = 8;
 constexpr int kLargestHeapBlock = 16 << 20;
 constexpr int kKeptFreeRoom = 64 << 20;
+constexpr int kUsualTopRoom = 128 * 1024;  // the allocator's own default
 
 }  // namespace
 
@@ -45,6 +46,17 @@ void prepareHeapFor(std::size_t bytes) {
   if (to > from) {
     // Each first touch then brings in 2 MiB instead of 4 KiB.
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  }
+}
+
+void endHeapPreparation() {
+  mallopt(M_TOP_PAD, kUsualTopRoom);
+  malloc_trim(0);
+}
+
+void releaseCopiesOf(std::size_t textSize) {
+  if (textSize >= static_cast<std::size_t>(kLargestHeapBlock)) {
+    malloc_trim(0);
   }
 }
 

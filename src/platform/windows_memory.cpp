@@ -11,6 +11,11 @@ namespace jotfeed {
 // and keeps freed room for reuse; there is nothing to settle in advance.
 void prepareHeapFor(std::size_t) {}
 
+void endHeapPreparation() {}
+
+// The process heap hands blocks of long texts back to the system as they are freed.
+void releaseCopiesOf(std::size_t) {}
+
 void tuneAllocatorForRun() {}
 
 SystemBlock::SystemBlock(std::size_t size) : size_(size) {
