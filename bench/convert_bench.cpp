@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -65,8 +66,9 @@ const EntryPictures kPictures{{"river-1.jpg", "river-2.jpg", "404", "river-4.png
 
 // The title and description of one entry's item, as the feed writer makes them.
 std::string convertEntry(const DiaryEntry& entry, const RunSettings& settings) {
-  const std::optional<std::string> body = cleanEntryBody(entry, settings);
-  return itemTitle(entry.title) + itemDescription(body.value(), kPictures, settings.imagePrefix);
+  std::optional<std::string> body = cleanEntryBody(entry.body, entry.date, settings);
+  return itemTitle(entry.title) +
+         itemDescription(std::move(body.value()), kPictures, settings.imagePrefix);
 }
 
 void convertBodies(benchmark::State& state, bool distinct) {

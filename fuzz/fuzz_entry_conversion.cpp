@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/run_settings.h"
 #include "convert/entry_conversion.h"
@@ -53,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   jotfeed::requireThat(jotfeed::isPrintableAscii(jotfeed::itemTitle(entry.title)));
 
-  const std::optional<std::string> cleanedBody = jotfeed::cleanEntryBody(entry, settings);
+  std::optional<std::string> cleanedBody =
+      jotfeed::cleanEntryBody(entry.body, entry.date, settings);
   if (!cleanedBody) {
     return 0;
   }
   const std::string description =
-      jotfeed::itemDescription(*cleanedBody, pictures, settings.imagePrefix);
+      jotfeed::itemDescription(std::move(*cleanedBody), pictures, settings.imagePrefix);
   jotfeed::requireThat(jotfeed::isPrintableAscii(description));
   return 0;
 }

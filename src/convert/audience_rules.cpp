@@ -1,6 +1,7 @@
 #include "convert/audience_rules.h"
 
 #include <array>
+#include <utility>
 
 #include "convert/text_edits.h"
 #include "text/text.h"
@@ -28,7 +29,7 @@ bool hasAnyOf(std::string_view body, const std::array<std::string_view, 2>& trig
 
 }  // namespace
 
-AudienceResult applyAudienceRules(std::string_view body, const AudienceSwitches& switches) {
+AudienceResult applyAudienceRules(std::string body, const AudienceSwitches& switches) {
   const MarkerRule rules[] = {
       {switches.includeBlist1, {"**BLIST1**"}, {"**BLIST1**", "**BLIST1END**"}},
       {switches.includeBlist2, {"**BLIST2**"}, {"**BLIST2**", "**BLIST2END**"}},
@@ -36,7 +37,7 @@ AudienceResult applyAudienceRules(std::string_view body, const AudienceSwitches&
       {switches.includeAdultYouth, {"**ADULT**", "**YOUTH**"}, {"**ADULT**", "**YOUTH**"}},
   };
   AudienceResult result;
-  result.body = std::string(body);
+  result.body = std::move(body);
   std::string scratch;
   for (const MarkerRule& rule : rules) {
     if (!hasAnyOf(result.body, rule.triggers)) {

@@ -14,6 +14,7 @@ struct AudienceResult {
   std::string body;  // without the markers; of no use when the entry is left out
 };
 
-AudienceResult applyAudienceRules(std::string_view body, const AudienceSwitches& switches);
+// Takes the body over and edits it where it stands.
+AudienceResult applyAudienceRules(std::string body, const AudienceSwitches& switches);
 
 }  // namespace jotfeed

@@ -37,7 +37,8 @@ TEST(ApplyAudienceRules, LeavesOutAnEntryWithAKindNotIncluded) {
   for (const Case& c : cases) {
     AudienceSwitches switches = kIncludeAll;
     switches.*c.excluded = false;
-    EXPECT_FALSE(applyAudienceRules(c.body, switches).keep) << "for \"" << c.body << '"';
+    EXPECT_FALSE(applyAudienceRules(std::string(c.body), switches).keep)
+        << "for \"" << c.body << '"';
   }
   // The end marker alone is no trigger, and lower case is ordinary text.
   const AudienceResult alone = applyAudienceRules("a**BLIST1END** **blist1**", AudienceSwitches());
@@ -59,7 +60,7 @@ TEST(ApplyAudienceRules, RemovesWholeUserDirectives) {
       {"**US**USERx END**ERy END**z", "z"},
   };
   for (const Case& c : cases) {
-    const AudienceResult result = applyAudienceRules(c.body, kIncludeAll);
+    const AudienceResult result = applyAudienceRules(std::string(c.body), kIncludeAll);
     EXPECT_TRUE(result.keep);
     EXPECT_EQ(result.body, c.expected) << "for \"" << c.body << '"';
   }

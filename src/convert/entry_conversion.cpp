@@ -1,23 +1,33 @@
 #include "convert/entry_conversion.h"
 
+#include <utility>
+
 #include "convert/audience_rules.h"
 #include "convert/markup_codes.h"
-#include "convert/text_cleaning.h"
 #include "intake/date_stamp.h"
+#include "platform/memory.h"
 
 namespace jotfeed {
 
-std::optional<std::string> cleanEntryBody(const DiaryEntry& entry, const RunSettings& settings) {
-  AudienceResult audience = applyAudienceRules(entry.body, settings.audience);
+std::optional<std::string> cleanEntryBody(std::string body, std::string_view date,
+                                          const RunSettings& settings) {
+  // Each step takes the body over from the one before; what a step let go of is given back
+  // before the next one makes its copy.
+  AudienceResult audience = applyAudienceRules(std::move(body), settings.audience);
+  releaseCopiesOf(audience.body.size());
   if (!audience.keep) {
     return std::nullopt;
   }
-  if (!stampInRange(entry.date, settings.range.start, settings.range.end)) {
+  if (!stampInRange(date, settings.range.start, settings.range.end)) {
     return std::nullopt;
   }
-  std::string cleaned = replaceForumLinks(absolutizeLinks(audience.body));
+  std::string cleaned = absolutizeLinks(std::move(audience.body));
+  releaseCopiesOf(cleaned.size());
+  cleaned = replaceForumLinks(std::move(cleaned));
+  releaseCopiesOf(cleaned.size());
   if (settings.stripLinks) {
-    cleaned = stripInternalLinks(cleaned);
+    cleaned = stripInternalLinks(std::move(cleaned));
+    releaseCopiesOf(cleaned.size());
   }
   return cleaned;
 }
@@ -30,9 +40,19 @@ std::string itemPubDate(std::string_view date) {
   return escapeXml(pubDateText(date));
 }
 
-std::string itemDescription(std::string_view cleanedBody, const EntryPictures& pictures,
+std::string itemDescription(std::string cleanedBody, const EntryPictures& pictures,
                             std::string_view imagePrefix) {
-  return escapeXml(expandMarkupCodes(cleanedBody, pictures, imagePrefix));
+  std::string description;
+  writeItemDescription(std::move(cleanedBody), pictures, imagePrefix,
+                       [&](std::string_view piece) { description += piece; });
+  return description;
+}
+
+void writeItemDescription(std::string cleanedBody, const EntryPictures& pictures,
+                          std::string_view imagePrefix, const TextSink& write) {
+  const std::string expanded = expandMarkupCodes(std::move(cleanedBody), pictures, imagePrefix);
+  releaseCopiesOf(expanded.size());
+  writeEscapedXml(expanded, write);
 }
 
 }  // namespace jotfeed

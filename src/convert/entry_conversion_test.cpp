@@ -10,13 +10,6 @@ namespace {
 
 constexpr std::string_view kDate = "2008/04/25 14:05";
 
-DiaryEntry entryWith(std::string_view date, std::string_view body) {
-  DiaryEntry entry;
-  entry.date = date;
-  entry.body = body;
-  return entry;
-}
-
 TEST(CleanEntryBody, RemovesMarkersThenCleansTheLinks) {
   RunSettings settings;
   settings.audience.includeOkuOnly = true;
@@ -35,7 +28,7 @@ TEST(CleanEntryBody, RemovesMarkersThenCleansTheLinks) {
   };
   for (const Case& c : cases) {
     settings.stripLinks = c.stripLinks;
-    EXPECT_EQ(cleanEntryBody(entryWith(kDate, c.body), settings), std::string(c.expected))
+    EXPECT_EQ(cleanEntryBody(std::string(c.body), kDate, settings), std::string(c.expected))
         << "body \"" << c.body << '"';
   }
 }
@@ -55,10 +48,10 @@ TEST(CleanEntryBody, LeavesOutEntriesOfAKindNotIncludedOrOutsideTheRange) {
       {"", "x"},  // a missing date line sorts before every range
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(cleanEntryBody(entryWith(c.date, c.body), settings), std::nullopt)
+    EXPECT_EQ(cleanEntryBody(std::string(c.body), c.date, settings), std::nullopt)
         << "date \"" << c.date << "\", body \"" << c.body << '"';
   }
-  EXPECT_EQ(cleanEntryBody(entryWith("2008/12/31 23:59", "x"), settings), "x");
+  EXPECT_EQ(cleanEntryBody("x", "2008/12/31 23:59", settings), "x");
 }
 
 TEST(ItemTitle, DropsTagsAndEscapes) {

@@ -6,6 +6,7 @@
 #include "convert/picture_codes.h"
 #include "convert/text_edits.h"
 #include "images/thumbnail.h"
+#include "platform/memory.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -107,9 +108,8 @@ std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictu
   return address;
 }
 
-std::string expandMarkupCodes(std::string_view text, const EntryPictures& pictures,
+std::string expandMarkupCodes(std::string body, const EntryPictures& pictures,
                               std::string_view prefix) {
-  std::string body(text);
   std::string scratch;
   // Codes that mean something only on the site's own pages.
   for (const std::string_view code : {"**TC**", "**NOTIME**", "**PIXBG**", "**NOLOCK**"}) {
@@ -117,12 +117,16 @@ std::string expandMarkupCodes(std::string_view text, const EntryPictures& pictur
   }
   replaceEveryInPlace(body, "**ALINK**", "<!--Link to entry-->", scratch);
   replaceEveryInPlace(body, "**LINK**", "<!--URL of entry-->", scratch);
+  // The body's former copy is of no more use: the removals below build indexes of their own.
+  std::string().swap(scratch);
+  releaseCopiesOf(body.size());
   // Codes with an argument run from their opener through the next "**"; an opener left open
   // stays, with every later copy of it.
   for (const std::string_view opener :
        {"**BG", "**ONLINE", "**OFFLINE", "**RANDOM", "**MINUTES", "**COLORFADE", "**FAKEMINUTES"}) {
     removeDelimitedCodes(body, opener, "**", 2);
   }
+  releaseCopiesOf(body.size());  // the removals' indexes, before the last step's copy
   LayoutSwitches layout;
   layout.full = takeSwitch(body, "**PIXFULL**", scratch);
   layout.left = takeSwitch(body, "**PIXLEFT**", scratch);

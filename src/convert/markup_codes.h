@@ -11,7 +11,8 @@ namespace jotfeed {
 std::string pictureAddress(std::string_view prefix, const EntryPictures& pictures, int position);
 std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictures, int position);
 
-std::string expandMarkupCodes(std::string_view body, const EntryPictures& pictures,
+// Takes the body over and edits it where it stands, as far as the codes allow.
+std::string expandMarkupCodes(std::string body, const EntryPictures& pictures,
                               std::string_view prefix);
 
 }  // namespace jotfeed

@@ -51,7 +51,8 @@ TEST(ExpandMarkupCodes, ReplacesNumberedCodes) {
        "src=\"p2001/02/t-a.jpg\" /></a></p>"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(expandMarkupCodes(c.body, one, "p"), c.expected) << "for \"" << c.body << '"';
+    EXPECT_EQ(expandMarkupCodes(std::string(c.body), one, "p"), c.expected)
+        << "for \"" << c.body << '"';
   }
 }
 
@@ -82,7 +83,7 @@ TEST(ExpandMarkupCodes, RemovesSiteCodesAndCodesWithAnArgument) {
       {"**B**BG**G**", ""},  // the cut joins a new "**BG**", which goes too
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(expandMarkupCodes(c.body, none, ""),
+    EXPECT_EQ(expandMarkupCodes(std::string(c.body), none, ""),
               std::string(c.expected) + "\r\n<p align=\"center\"></p>")
         << "for \"" << c.body << '"';
   }

@@ -110,11 +110,16 @@ bool isLeftOutOfFeeds(char32_t character) {
   return (character >= 0x80 && character <= 0x9F) || character == 0xFFFE || character == 0xFFFF;
 }
 
-// The escaped text, written through a pointer into a buffer grown by doubling: the pieces
-// between plain runs are a few bytes each, too small to pay a call each.
+// Bytes of escaped text gathered before a sink gets them.
+constexpr std::size_t kEscapedPieceSize = std::size_t{64} << 10;
+
+// The escaped text, written through a pointer into a buffer: the pieces between plain runs are
+// a few bytes each, too small to pay a call each. The buffer either grows by doubling to hold
+// the whole text, or is handed to a sink whenever it is full.
 class EscapedText {
  public:
   explicit EscapedText(std::size_t expected) { text_.resize(expected); }
+  explicit EscapedText(const TextSink& sink) : sink_(&sink) { text_.resize(kEscapedPieceSize); }
 
   // A few bytes, copied without a call.
   void appendShort(std::string_view bytes) {
@@ -127,6 +132,14 @@ class EscapedText {
   }
 
   void appendRun(const char* bytes, std::size_t count) {
+    if (sink_ != nullptr && count > text_.size() - used_) {
+      // A long plain run goes to the sink as it stands, not through the buffer.
+      passOn();
+      if (count >= text_.size()) {
+        (*sink_)(std::string_view(bytes, count));
+        return;
+      }
+    }
     std::memcpy(room(count), bytes, count);
     used_ += count;
   }
@@ -161,19 +174,33 @@ class EscapedText {
     used_ += digits + 3;
   }
 
+  // The whole text, when there is no sink.
   std::string take() {
     text_.resize(used_);
     return std::move(text_);
   }
 
+  // Hands what the buffer holds to the sink.
+  void passOn() {
+    if (used_ != 0) {
+      (*sink_)(std::string_view(text_.data(), used_));
+      used_ = 0;
+    }
+  }
+
  private:
   char* room(std::size_t count) {
     if (text_.size() - used_ < count) {
-      text_.resize(std::max(text_.size() * 2, used_ + count));
+      if (sink_ != nullptr) {
+        passOn();  // the buffer holds far more than any entity or reference
+      } else {
+        text_.resize(std::max(text_.size() * 2, used_ + count));
+      }
     }
     return text_.data() + used_;
   }
 
+  const TextSink* sink_ = nullptr;
   std::string text_;
   std::size_t used_ = 0;
 };
@@ -252,30 +279,11 @@ bool hasNoneFrom(std::size_t lastAt, std::size_t from) {
   return lastAt == std::string::npos || lastAt < from;
 }
 
-}  // namespace
-
-std::string stripControlChars(std::string_view text) {
-  const std::array<bool, 256>& removed = controlCharSet();
-  std::string result;
-  result.reserve(text.size());
-  // Kept bytes are copied in runs: most texts hold long stretches of plain ASCII.
-  std::size_t runStart = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (removed[static_cast<unsigned char>(text[at])]) {
-      result.append(text.data() + runStart, at - runStart);
-      runStart = at + 1;
-    }
-  }
-  result.append(text.data() + runStart, text.size() - runStart);
-  return result;
-}
-
-std::string escapeXml(std::string_view text) {
-  // One pass gives what removing the control bytes, then five replacements in a row, ampersand
-  // first, then writing the bytes beyond ASCII as characters give: no entity holds any of the
-  // five characters except its own leading ampersand, and none holds a control byte or a byte
-  // beyond ASCII, which both end a run of plain bytes here.
-  EscapedText result(text.size() + text.size() / 8);
+// One pass gives what removing the control bytes, then five replacements in a row, ampersand
+// first, then writing the bytes beyond ASCII as characters give: no entity holds any of the
+// five characters except its own leading ampersand, and none holds a control byte or a byte
+// beyond ASCII, which both end a run of plain bytes here.
+void escapeInto(EscapedText& result, std::string_view text) {
   const std::size_t size = text.size();
   std::size_t at = 0;
   while (true) {
@@ -297,7 +305,36 @@ std::string escapeXml(std::string_view text) {
     }
     ++at;
   }
+}
+
+}  // namespace
+
+std::string stripControlChars(std::string_view text) {
+  const std::array<bool, 256>& removed = controlCharSet();
+  std::string result;
+  result.reserve(text.size());
+  // Kept bytes are copied in runs: most texts hold long stretches of plain ASCII.
+  std::size_t runStart = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (removed[static_cast<unsigned char>(text[at])]) {
+      result.append(text.data() + runStart, at - runStart);
+      runStart = at + 1;
+    }
+  }
+  result.append(text.data() + runStart, text.size() - runStart);
+  return result;
+}
+
+std::string escapeXml(std::string_view text) {
+  EscapedText result(text.size() + text.size() / 8);
+  escapeInto(result, text);
   return result.take();
+}
+
+void writeEscapedXml(std::string_view text, const TextSink& write) {
+  EscapedText result(write);
+  escapeInto(result, text);
+  result.passOn();
 }
 
 // Cuts out the first tag and treats the rest again, as long as the rule allows, one tag per
@@ -349,8 +386,8 @@ std::string stripTags(std::string_view text) {
   return trimBlanks(kept);
 }
 
-std::string absolutizeLinks(std::string_view text) {
-  std::string result(text);
+std::string absolutizeLinks(std::string text) {
+  std::string result = std::move(text);
   std::string scratch;
   std::size_t from = 0;
   for (std::size_t pass = 0; pass < kAnchorPassLimit; ++pass) {
@@ -382,20 +419,23 @@ std::string absolutizeLinks(std::string_view text) {
   return result;
 }
 
-std::string replaceForumLinks(std::string_view text) {
+std::string replaceForumLinks(std::string text) {
   const std::size_t p = text.find("**F-LINK:");
-  if (p == std::string_view::npos) {
-    return std::string(text);
+  if (p == std::string::npos) {
+    return text;
   }
   const std::size_t q = text.find("**", p + 2);
-  if (q == std::string_view::npos) {
-    return std::string(text);
+  if (q == std::string::npos) {
+    return text;
   }
-  return replaceEvery(text, text.substr(p, q + 2 - p), "(Original forum unavailable, sorry)");
+  const std::string code = text.substr(p, q + 2 - p);
+  std::string scratch;
+  replaceEveryInPlace(text, code, "(Original forum unavailable, sorry)", scratch);
+  return text;
 }
 
-std::string stripInternalLinks(std::string_view text) {
-  std::string result(text);
+std::string stripInternalLinks(std::string text) {
+  std::string result = std::move(text);
   std::string scratch;
   std::size_t from = 0;
   for (std::size_t pass = 0; pass < kAnchorPassLimit; ++pass) {

@@ -1,7 +1,9 @@
 // Making entry texts fit for an RSS file: escaping, reducing titles to plain text, and
-// rewriting the links of an entry's body.
+// rewriting the links of an entry's body. The link steps take the body over and edit it where
+// it stands, so that a long body is held once, plus a copy only while a step lengthens it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,16 +22,24 @@ std::string stripControlChars(std::string_view text);
 // controls, U+FFFE, U+FFFF and the five bytes Windows-1252 leaves unnamed are left out.
 std::string escapeXml(std::string_view text);
 
+// Receives a text piece by piece; each piece is valid only during the call.
+using TextSink = std::function<void(std::string_view piece)>;
+
+// What escapeXml gives, handed to `write` piece by piece so that it is never held whole: long
+// runs of plain bytes as they stand in `text`, the rest gathered 64 KiB at a time. An empty
+// result gives no piece.
+void writeEscapedXml(std::string_view text, const TextSink& write);
+
 // Without HTML tags (one at a time, first tag first) and without outer blanks.
 std::string stripTags(std::string_view text);
 
 // Relative addresses of the first 50 anchors made to point into the diary site.
-std::string absolutizeLinks(std::string_view text);
+std::string absolutizeLinks(std::string text);
 
 // The first forum-link code, and every copy of it, replaced by a notice.
-std::string replaceForumLinks(std::string_view text);
+std::string replaceForumLinks(std::string text);
 
 // Site anchors among the first 50 found replaced by their link text.
-std::string stripInternalLinks(std::string_view text);
+std::string stripInternalLinks(std::string text);
 
 }  // namespace jotfeed

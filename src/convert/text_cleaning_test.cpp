@@ -1,9 +1,11 @@
 #include "convert/text_cleaning.h"
 
+#include <cstddef>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,36 @@ TEST(EscapeXml, UnicodeTextKeepsEveryCharacterAFeedMayHold) {
     const std::optional<std::u32string> read = readXmlText(escapeXml(text));
     ASSERT_TRUE(read.has_value()) << escapeXml(text);
     ASSERT_TRUE(*read == kept) << "in \"" << text << '"';
+  }
+}
+
+TEST(WriteEscapedXml, PiecesJoinToTheEscapedTextWithoutHoldingItWhole) {
+  constexpr std::size_t kPiece = std::size_t{64} << 10;
+  // Runs of every length around the piece size, each followed by bytes that are written
+  // otherwise, so that entities, references and skipped bytes meet the end of a piece.
+  std::string mixed;
+  for (std::size_t n = 0; mixed.size() < 5 * kPiece; ++n) {
+    mixed += std::string(n * 7919 % (kPiece + 3), 'x');
+    mixed += "<\xC3\xA9\x01\xF0\x9F\x98\x80&\xE9\x02\xC3\x01\xA9";
+  }
+  std::string entities;
+  for (int n = 0; n < 40000; ++n) {
+    entities += n % 3 == 0 ? "&" : n % 3 == 1 ? "\"a" : "\xE2\x82\xAC";
+  }
+  const std::string texts[] = {"", "a & b", std::string(3 * kPiece + 5, 'p'), entities, mixed};
+  for (const std::string& text : texts) {
+    std::string joined;
+    bool allFit = true;
+    int count = 0;
+    writeEscapedXml(text, [&](std::string_view piece) {
+      ++count;
+      joined += piece;
+      const bool inText = piece.data() >= text.data() && piece.data() < text.data() + text.size();
+      allFit = allFit && !piece.empty() && (piece.size() <= kPiece || inText);
+    });
+    EXPECT_EQ(joined, escapeXml(text)) << "for a text of " << text.size() << " bytes";
+    EXPECT_TRUE(allFit) << "for a text of " << text.size() << " bytes";
+    EXPECT_EQ(count == 0, text.empty());
   }
 }
 

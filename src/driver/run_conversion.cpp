@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "base/run_errors.h"
 #include "base/run_settings.h"
@@ -49,7 +50,7 @@ int runConversion(Console& console, ImageLibrary& images, int thumbnailThreads) 
     run.entries = readDiaryDump(console, run.lastEntryNumber);
     const std::string incomingImageDir = checkIncomingImages(console, run.entries);
     const RunSettings settings = askRunSettings(console, run.entries, incomingImageDir);
-    writeFeeds(console, images, run.entries, settings, thumbnailThreads);
+    writeFeeds(console, images, std::move(run.entries), settings, thumbnailThreads);
     return kExitNormal;
   } catch (const EarlyEnd& end) {
     try {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "convert/entry_conversion.h"
 #include "images/picture_export.h"
@@ -45,7 +47,7 @@ void closeFeedFile(OutputFile& file) {
 
 // One converted entry: progress line, picture export and the whole item.
 void writeItem(PictureExport& pictureExport, OutputFile& file, const DiaryEntry& entry,
-               const std::string& cleanedBody, const RunSettings& settings) {
+               std::string cleanedBody, const RunSettings& settings) {
   pictureExport.console().printLine("Processing: " + entry.title + " [" + entry.date + "]");
   const std::string baseName =
       pictureExport.makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
@@ -54,15 +56,17 @@ void writeItem(PictureExport& pictureExport, OutputFile& file, const DiaryEntry&
   writeLine(file, "         <pubDate>" + itemPubDate(entry.date) + "</pubDate>");
   const EntryPictures pictures =
       pictureExport.exportEntryPictures(entry, baseName, settings.pictures);
-  writeLine(file, "         <description>" +
-                      itemDescription(cleanedBody, pictures, settings.imagePrefix) +
-                      "</description>");
+  // A long body's description goes to the file as it is escaped, never held whole.
+  file.write("         <description>");
+  writeItemDescription(std::move(cleanedBody), pictures, settings.imagePrefix,
+                       [&file](std::string_view piece) { file.write(piece); });
+  writeLine(file, "</description>");
   writeLine(file, "      </item>");
 }
 
 // Prints only through the export's console, which keeps the lines in order with the
 // thumbnails' notices.
-void writeEveryFeed(PictureExport& pictureExport, const EntryTable& entries,
+void writeEveryFeed(PictureExport& pictureExport, EntryTable& entries,
                     const RunSettings& settings) {
   Console& console = pictureExport.console();
   int fileNumber = 1;
@@ -79,11 +83,12 @@ void writeEveryFeed(PictureExport& pictureExport, const EntryTable& entries,
     }
 
     const DiaryEntry& entry = entries.entry(number);
-    const std::optional<std::string> cleanedBody = cleanEntryBody(entry, settings);
+    std::optional<std::string> cleanedBody =
+        cleanEntryBody(entries.takeBody(number), entry.date, settings);
     if (!cleanedBody) {
       continue;
     }
-    writeItem(pictureExport, *file, entry, *cleanedBody, settings);
+    writeItem(pictureExport, *file, entry, std::move(*cleanedBody), settings);
   }
 
   closeFeedFile(*file);
@@ -94,7 +99,7 @@ void writeEveryFeed(PictureExport& pictureExport, const EntryTable& entries,
 
 }  // namespace
 
-void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entries,
+void writeFeeds(Console& console, ImageLibrary& images, EntryTable entries,
                 const RunSettings& settings, int thumbnailThreads) {
   PictureExport pictureExport(console, images, thumbnailThreads);
   try {

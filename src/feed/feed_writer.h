@@ -14,10 +14,11 @@ namespace jotfeed {
 
 inline constexpr std::uint64_t kFeedSizeLimit = 524288;
 
-// Writes every feed file and prints the progress and final lines. Thumbnails are made on
+// Writes every feed file and prints the progress and final lines. The table is taken over so
+// that each body, converted once, is held only by its conversion. Thumbnails are made on
 // `thumbnailThreads` threads; every one asked for is done, and every line printed, before it
 // returns or throws. Throws RunFailure when a file, folder or copy operation fails.
-void writeFeeds(Console& console, ImageLibrary& images, const EntryTable& entries,
+void writeFeeds(Console& console, ImageLibrary& images, EntryTable entries,
                 const RunSettings& settings, int thumbnailThreads = 1);
 
 }  // namespace jotfeed

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace jotfeed {
@@ -38,6 +39,15 @@ class EntryTable {
       lowestNumber_ = number;
     }
     return records_[static_cast<std::size_t>(number)];
+  }
+
+  // The body of `number`, moved out of its record, which is left with an empty body: for a
+  // reader that uses each body once and should not hold it twice. Empty without a record.
+  std::string takeBody(int number) {
+    if (number < 1 || static_cast<std::size_t>(number) >= records_.size()) {
+      return std::string();
+    }
+    return std::move(records_[static_cast<std::size_t>(number)].body);
   }
 
   // The lowest and the highest number given a record by record(); 0 while there is none.
