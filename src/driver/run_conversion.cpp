@@ -10,6 +10,7 @@
 #include "feed/feed_writer.h"
 #include "images/incoming_images.h"
 #include "intake/diary_dump.h"
+#include "platform/unfinished_files.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -60,6 +61,9 @@ int runConversion(Console& console, ImageLibrary& images, int thumbnailThreads) 
     }
     return kExitEarlyEnd;
   } catch (const std::exception&) {  // RunFailure, std::bad_alloc, std::filesystem errors
+    // A copy cut off, or a thumbnail created and never written, would pass for a picture and
+    // be published with the others; what was finished stays.
+    removeUnfinishedFiles();
     printFailureLines(console, run.lastEntryNumber);
     return kExitFailure;
   }

@@ -1,5 +1,6 @@
 #include "images/thumbnail_queue.h"
 
+#include <exception>
 #include <optional>
 #include <utility>
 
@@ -95,9 +96,16 @@ ThumbnailQueue::ThumbnailQueue(Console& console, ImageLibrary& images, int threa
       folders_([this](std::uint64_t ticket) { finishUpTo(ticket); }) {
   if (threads > 1) {
     for (int i = 0; i < threads; ++i) {
-      workers_.emplace_back(&ThumbnailQueue::work, this, images.makeAnother(memory_));
+      try {
+        workers_.emplace_back(&ThumbnailQueue::work, this, images.makeAnother(memory_));
+      } catch (const std::exception&) {
+        // The system refused a thread (a limit on threads or address space) or its memory:
+        // the workers made do the work, and without any each thumbnail is made at once.
+        break;
+      }
     }
-  } else {
+  }
+  if (workers_.empty()) {
     images_ = images.makeAnother(memory_);
   }
 }

@@ -34,9 +34,10 @@ int chooseThumbnailThreads(const char* setting, unsigned cores);
 class ThumbnailQueue {
  public:
   // With one thread, each thumbnail is made at once on the caller's thread, within add(); with
-  // more, on that many worker threads. Each thread has an image library of its own made by
-  // `images`, and all take the room their pictures' decoding needs from one picture memory,
-  // the run's. `console` is the run's console.
+  // more, on that many worker threads (fewer when the system refuses threads; with none, as
+  // with one thread). Each thread has an image library of its own made by `images`, and all
+  // take the room their pictures' decoding needs from one picture memory, the run's.
+  // `console` is the run's console.
   // REQUIRES: while the queue lives, the run prints only through console(), never to `console`
   // itself (a line printed there passes the lines held back).
   ThumbnailQueue(Console& console, ImageLibrary& images, int threads);

@@ -132,13 +132,16 @@ class InputFile {
 
 // A file that this process created where nothing of its name was before, so that it never
 // replaces anything another writer put there. A Windows layer creates it with CREATE_NEW.
+// It is unfinished (unfinished_files.h) from its creation until close() succeeds or it is
+// discarded: a run that ends early removes it.
 class NewFile {
  public:
   // Creates `path` for writing. Nullopt when anything of that name is there already (a file,
   // a folder, a dangling link); throws RunFailure when it cannot be created for another
   // reason (a missing folder, a full disk, no permission).
   static std::optional<NewFile> create(const std::string& path);
-  // Closes the file and keeps what was written to it.
+  // Closes the file and keeps what was written to it, still unfinished unless close()
+  // succeeded.
   ~NewFile() = default;
   NewFile(NewFile&& other) noexcept = default;
   NewFile& operator=(NewFile&&) = delete;
@@ -146,9 +149,11 @@ class NewFile {
 
   // Writes all of `bytes` at the end; throws RunFailure when they cannot be written.
   void write(std::string_view bytes);
-  // Closes the file; throws RunFailure when its data could not be written.
+  // Closes the file, finished; throws RunFailure when its data could not be written (it
+  // stays unfinished then).
   void close();
-  // Closes the file and removes it: it was this process's own, nobody else's.
+  // Closes the file and removes it: it was this process's own, nobody else's. A file closed
+  // whole, or already removed as unfinished, is left alone.
   void discard();
 
   const std::string& path() const { return path_; }

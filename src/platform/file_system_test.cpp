@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/run_errors.h"
+#include "platform/unfinished_files.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {
@@ -226,6 +227,36 @@ TEST(NewFile, DiscardRemovesItWhileItIsOpenElsewhere) {
   }
   EXPECT_FALSE(fileExists("pending.jpg"));
   EXPECT_TRUE(NewFile::create("pending.jpg").has_value());
+}
+
+TEST(UnfinishedFiles, RemovesWhatWasCreatedAndNotFinishedAndNothingElse) {
+  TempDir dir;
+  removeUnfinishedFiles();  // what earlier tests left unfinished, before anything is here
+  writeFile("theirs.jpg", "another writer's");
+  std::optional<NewFile> finished = NewFile::create("finished.jpg");
+  finished->write("whole");
+  finished->close();
+  {
+    std::optional<NewFile> cutOff = NewFile::create("cut-off.jpg");
+    cutOff->write("half");
+  }
+  std::optional<NewFile> failed = NewFile::create("failed.jpg");
+  failed->discard();
+  std::optional<NewFile> empty = NewFile::create("empty.jpg");
+  empty->close();
+
+  removeUnfinishedFiles();
+  EXPECT_FALSE(fileExists("cut-off.jpg"));
+  EXPECT_EQ(readFile("finished.jpg"), "whole");
+  EXPECT_EQ(readFile("theirs.jpg"), "another writer's");
+  EXPECT_TRUE(fileExists("empty.jpg"));  // closed whole, even with nothing in it
+
+  // Removed once, a name is not removed again, nor is a finished file by a late discard.
+  writeFile("cut-off.jpg", "taken since");
+  removeUnfinishedFiles();
+  finished->discard();
+  EXPECT_EQ(readFile("cut-off.jpg"), "taken since");
+  EXPECT_EQ(readFile("finished.jpg"), "whole");
 }
 
 TEST(OutputFile, CountsEveryByteWritten) {

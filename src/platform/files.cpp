@@ -1,4 +1,5 @@
 // The rules of file_system.h that both systems share, on the system calls of system_files.h.
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include "base/run_errors.h"
 #include "platform/file_system.h"
 #include "platform/system_files.h"
+#include "platform/unfinished_files.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -126,9 +128,20 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
   if (!canName(path)) {
     throw RunFailure("cannot create " + path);
   }
+  UnfinishedFiles& unfinished = UnfinishedFiles::ofProcess();
+  const std::unique_lock held = unfinished.hold();
   CreatedFile created = createNewFile(path);
   if (created.file) {
-    return NewFile(path, std::move(created.file));
+    NewFile file(path, std::move(created.file));
+    try {
+      unfinished.add(path);
+    } catch (...) {
+      // Not known as unfinished, it could not be removed when the run ends early.
+      file.file_.reset();
+      removeFile(path);
+      throw;
+    }
+    return file;
   }
   if (created.nameTaken) {
     return std::nullopt;
@@ -141,14 +154,25 @@ void NewFile::write(std::string_view bytes) {
 }
 
 void NewFile::close() {
-  if (file_ && !closeFile(std::move(file_))) {
-    throw RunFailure("cannot close " + path_);
+  if (!file_) {
+    return;
   }
+  UnfinishedFiles& unfinished = UnfinishedFiles::ofProcess();
+  const std::unique_lock held = unfinished.hold();
+  if (!closeFile(std::move(file_))) {
+    throw RunFailure("cannot close " + path_);  // unfinished: removed if the run ends early
+  }
+  unfinished.drop(path_);
 }
 
 void NewFile::discard() {
+  UnfinishedFiles& unfinished = UnfinishedFiles::ofProcess();
+  const std::unique_lock held = unfinished.hold();
   file_.reset();
-  removeFile(path_);
+  // Once swept away, the name may be another writer's file by now.
+  if (unfinished.drop(path_)) {
+    removeFile(path_);
+  }
 }
 
 namespace {

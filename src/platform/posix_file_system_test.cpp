@@ -11,6 +11,7 @@
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
+#include "platform/unfinished_files.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {
@@ -122,6 +123,20 @@ TEST(NewFile, IsNotCreatedOverAHiddenNameOrThroughADanglingLink) {
   }
   EXPECT_EQ(readFile(".hidden"), "old");
   EXPECT_FALSE(fileExists("nothing"));  // not created through the dangling link
+}
+
+TEST(UnfinishedFiles, OpenFileIsRemovedAndItsNameLeftToTheNextWriter) {
+  TempDir dir;
+  removeUnfinishedFiles();  // what earlier tests left unfinished, before anything is here
+  std::optional<NewFile> open = NewFile::create("open.jpg");
+  open->write("half");
+  removeUnfinishedFiles();
+  EXPECT_FALSE(fileExists("open.jpg"));
+  // The writer goes on unaware; the name is another writer's by the time it is done.
+  writeFile("open.jpg", "another writer's");
+  open->write(" and more");
+  open->discard();
+  EXPECT_EQ(readFile("open.jpg"), "another writer's");
 }
 
 }  // namespace

@@ -20,6 +20,14 @@ struct ProgramRun {
 ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& arguments = {},
                       long long fileSizeLimit = 0);
 
+// Limits set on the program's process, each 0 for none. POSIX only.
+struct ProcessLimits {
+  long long fileSizeBytes = 0;      // as runJotfeed's fileSizeLimit
+  long long addressSpaceBytes = 0;  // the whole process, threads' stacks included
+  long long processes = 0;          // of its user, threads counted (not binding on root)
+};
+ProgramRun runJotfeedWithLimits(const std::string& input, const ProcessLimits& limits);
+
 // Whether runJotfeed can limit the file size (not on Windows, which has no such limit).
 bool canLimitFileSize();
 

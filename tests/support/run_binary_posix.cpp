@@ -24,8 +24,33 @@ bool canLimitFileSize() {
   return true;
 }
 
+namespace {
+
+void setLimit(int resource, long long value) {
+  if (value > 0) {
+    struct rlimit limit = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    setrlimit(resource, &limit);
+  }
+}
+
+ProgramRun runLimited(const std::string& input, const std::vector<std::string>& arguments,
+                      const ProcessLimits& limits);
+
+}  // namespace
+
 ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& arguments,
                       long long fileSizeLimit) {
+  return runLimited(input, arguments, ProcessLimits{fileSizeLimit, 0, 0});
+}
+
+ProgramRun runJotfeedWithLimits(const std::string& input, const ProcessLimits& limits) {
+  return runLimited(input, {}, limits);
+}
+
+namespace {
+
+ProgramRun runLimited(const std::string& input, const std::vector<std::string>& arguments,
+                      const ProcessLimits& limits) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     throw std::runtime_error("pipe failed");
@@ -41,11 +66,9 @@ ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& 
     closePipe(in);
     closePipe(out);
     closePipe(err);
-    if (fileSizeLimit > 0) {
-      struct rlimit limit = {static_cast<rlim_t>(fileSizeLimit),
-                             static_cast<rlim_t>(fileSizeLimit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
+    setLimit(RLIMIT_FSIZE, limits.fileSizeBytes);
+    setLimit(RLIMIT_AS, limits.addressSpaceBytes);
+    setLimit(RLIMIT_NPROC, limits.processes);
     std::vector<char*> argv;
     std::string program = JOTFEED_BINARY;
     argv.push_back(program.data());
@@ -114,5 +137,7 @@ ProgramRun runJotfeed(const std::string& input, const std::vector<std::string>& 
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }
+
+}  // namespace
 
 }  // namespace jotfeed
