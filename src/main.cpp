@@ -12,6 +12,7 @@
 #include "images/thumbnail_queue.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"
+#include "platform/interruption.h"
 #include "platform/memory.h"
 #include "platform/system_console.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     printText(kUsage, stderr);
     return jotfeed::kExitFailure;
   }
+  jotfeed::watchForInterruptions();
   jotfeed::tuneAllocatorForRun();
   jotfeed::letOversizedWritesFail();
   jotfeed::SystemConsole console;

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +27,11 @@ namespace jotfeed {
 
 namespace {
 
-// The terminal settings to put back when a key wait or an edited answer is interrupted,
-// stopped or ended by a signal, and the mode (key mode, or the line editor's) to take back when
-// it goes on. Only touched with async-signal-safe calls from the handlers.
+// The terminal settings to put back when a key wait or an edited answer is interrupted or
+// stopped, and the mode (key mode, or the line editor's) to take back when it goes on. Changed
+// under terminalMutex, on the run's thread and on the interruption watcher's; read without it
+// only by a signal handler, when the process has no watcher.
+std::mutex terminalMutex;
 struct termios savedTerminal;
 struct termios modeInUse;
 volatile std::sig_atomic_t terminalChanged = 0;
@@ -41,71 +45,24 @@ void restoreTerminal() {
   }
 }
 
-void restoreTerminalAndDie(int signalNumber) {
+// Sets `mode` for a key wait or an edited answer, to be undone by restoreTerminal; `saved` is
+// the terminal as it was.
+bool enterMode(const struct termios& saved, const struct termios& mode) {
+  const std::lock_guard lock(terminalMutex);
+  savedTerminal = saved;
+  modeInUse = mode;
+  terminalChanged = 1;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse) != 0) {
+    restoreTerminal();
+    return false;
+  }
+  return true;
+}
+
+void leaveMode() {
+  const std::lock_guard lock(terminalMutex);
   restoreTerminal();
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
 }
-
-void takeBackModeInUse(int) {
-  const int savedErrno = errno;
-  if (terminalChanged != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse);
-  }
-  errno = savedErrno;
-}
-
-void installStopHandler();
-
-// Ctrl-Z: the shell gets the terminal as it was before the key wait, the process stops for
-// real, and key mode comes back when it goes on (also when the stop was refused, as for a
-// process group without a shell).
-void stopWithTerminalRestored(int) {
-  const int savedErrno = errno;
-  if (terminalChanged != 0) {
-    tcgetattr(STDIN_FILENO, &modeInUse);
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  }
-  struct sigaction standard = {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  sigaction(SIGTSTP, &standard, nullptr);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  raise(SIGTSTP);
-  sigprocmask(SIG_BLOCK, &stop, nullptr);
-  installStopHandler();
-  takeBackModeInUse(SIGCONT);
-  errno = savedErrno;
-}
-
-void installStopHandler() {
-  struct sigaction action = {};
-  action.sa_handler = stopWithTerminalRestored;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGCONT);
-  sigaction(SIGTSTP, &action, nullptr);
-}
-
-// Keeps the stop and continue handlers from running while the terminal changes hands.
-class StopSignalsHeld {
- public:
-  StopSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGTSTP);
-    sigaddset(&held, SIGCONT);
-    sigprocmask(SIG_BLOCK, &held, &before_);
-  }
-  ~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  StopSignalsHeld(const StopSignalsHeld&) = delete;
-  StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
-};
 
 void writeAll(std::string_view bytes) {
   const char* data = bytes.data();
@@ -142,29 +99,20 @@ bool readMoreInput(std::string& pending) {
 // Key presses on a terminal: non-canonical, no echo, Enter arriving as CR. Everything that one
 // read brings is kept, so that keys typed ahead answer the next questions.
 void readTerminalKeys(ConsoleInput& input) {
-  {
-    const StopSignalsHeld held;
-    struct termios current;
-    if (tcgetattr(STDIN_FILENO, &current) != 0) {
-      throw RunFailure("cannot read the terminal settings");
-    }
-    savedTerminal = current;
-    modeInUse = current;
-    modeInUse.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    modeInUse.c_iflag &= static_cast<tcflag_t>(~ICRNL);
-    modeInUse.c_cc[VMIN] = 1;
-    modeInUse.c_cc[VTIME] = 0;
-    terminalChanged = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse) != 0) {
-      terminalChanged = 0;
-      throw RunFailure("cannot set the terminal to key mode");
-    }
+  struct termios current;
+  if (tcgetattr(STDIN_FILENO, &current) != 0) {
+    throw RunFailure("cannot read the terminal settings");
+  }
+  struct termios keyMode = current;
+  keyMode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  keyMode.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+  keyMode.c_cc[VMIN] = 1;
+  keyMode.c_cc[VTIME] = 0;
+  if (!enterMode(current, keyMode)) {
+    throw RunFailure("cannot set the terminal to key mode");
   }
   const bool got = input.readMore();
-  {
-    const StopSignalsHeld held;
-    restoreTerminal();
-  }
+  leaveMode();
   if (!got) {
     throw RunFailure("console input ended");
   }
@@ -276,7 +224,7 @@ char** completeFileName(const char* text, int, int) {
 }
 
 // Readies the line editor for this process: it reads through readEditedCharacter, leaves the
-// signals to the console's own handlers, keeps no history and reads characters in the
+// signals to the interruption watcher, keeps no history and reads characters in the
 // terminal's encoding (UTF-8 where the locale names none).
 void prepareLineEditor() {
   std::setlocale(LC_CTYPE, "");
@@ -299,32 +247,25 @@ void prepareLineEditor() {
 // One answer typed with the line editor after `prompt`, which the editor prints and redraws.
 // The terminal is put back as it was afterwards, also when a signal ends the process meanwhile.
 std::string readEditedLine(ConsoleInput& input, const std::string& prompt, bool completesNames) {
-  {
-    const StopSignalsHeld held;
-    if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) {
-      throw RunFailure("cannot read the terminal settings");
-    }
-    // The editor prints the prompt before it takes the terminal out of line mode; keys typed
-    // in between would be echoed and edited by the terminal itself ("^[[D" on the screen, an
-    // erase already done). So line mode and echo end here, before the prompt is printed.
-    modeInUse = savedTerminal;
-    modeInUse.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modeInUse.c_cc[VMIN] = 1;
-    modeInUse.c_cc[VTIME] = 0;
-    terminalChanged = 1;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse) != 0) {
-      restoreTerminal();
-      throw RunFailure("cannot set the terminal mode");
-    }
+  struct termios current;
+  if (tcgetattr(STDIN_FILENO, &current) != 0) {
+    throw RunFailure("cannot read the terminal settings");
+  }
+  // The editor prints the prompt before it takes the terminal out of line mode; keys typed
+  // in between would be echoed and edited by the terminal itself ("^[[D" on the screen, an
+  // erase already done). So line mode and echo end here, before the prompt is printed.
+  struct termios editMode = current;
+  editMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  editMode.c_cc[VMIN] = 1;
+  editMode.c_cc[VTIME] = 0;
+  if (!enterMode(current, editMode)) {
+    throw RunFailure("cannot set the terminal mode");
   }
   editedInput = &input;
   rl_inhibit_completion = completesNames ? 0 : 1;
   const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt.c_str()), &std::free);
   editedInput = nullptr;
-  {
-    const StopSignalsHeld held;
-    restoreTerminal();
-  }
+  leaveMode();
   if (!line) {
     throw RunFailure("console input ended");
   }
@@ -332,6 +273,36 @@ std::string readEditedLine(ConsoleInput& input, const std::string& prompt, bool 
 }
 
 }  // namespace
+
+void restoreTerminalForGood() {
+  terminalMutex.lock();  // never unlocked: the process ends with the terminal as it was
+  restoreTerminal();
+}
+
+void restoreTerminalInSignalHandler() {
+  restoreTerminal();
+}
+
+void stopWithTerminalRestored(const std::function<void()>& stop) {
+  const std::lock_guard lock(terminalMutex);
+  const bool changed = terminalChanged != 0;
+  if (changed) {
+    // The line editor may have set a mode of its own since: that is the one to take back.
+    tcgetattr(STDIN_FILENO, &modeInUse);
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+  }
+  stop();
+  if (changed) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse);
+  }
+}
+
+void takeBackTerminalMode() {
+  const std::lock_guard lock(terminalMutex);
+  if (terminalChanged != 0) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse);
+  }
+}
 
 bool asksForUsage(std::string_view argument) {
   return argument == "-h" || argument == "--help";
@@ -358,25 +329,10 @@ PosixConsole::PosixConsole()
   }
   // A closed reader must show as a failed write, not end the process.
   signal(SIGPIPE, SIG_IGN);
-  struct sigaction action = {};
-  action.sa_handler = restoreTerminalAndDie;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
-  struct sigaction stop = {};
-  if (sigaction(SIGTSTP, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN) {
-    installStopHandler();
-  }
-  struct sigaction resume = {};
-  resume.sa_handler = takeBackModeInUse;
-  sigemptyset(&resume.sa_mask);
-  sigaction(SIGCONT, &resume, nullptr);
 }
 
 PosixConsole::~PosixConsole() {
-  restoreTerminal();
+  leaveMode();
 }
 
 void PosixConsole::printLine(std::string_view text) {

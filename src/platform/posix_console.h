@@ -4,6 +4,8 @@
 // read as it is. On a terminal, control bytes in the printed texts show as "?".
 #pragma once
 
+#include <functional>
+
 #include "platform/console.h"
 #include "platform/console_text.h"
 
@@ -32,5 +34,19 @@ class PosixConsole : public Console {
   std::string heldPrompt_;
   ConsoleInput input_;
 };
+
+// The terminal as the interruption watcher (posix_interruption.cpp) hands it over when a
+// signal ends, stops or continues the process: a key wait or an edited answer under way has
+// changed it, and these put back what the console found, or take its mode back.
+
+// Puts the terminal back for good: the console changes it no more.
+void restoreTerminalForGood();
+// The same from a signal handler, for a process that has no watcher; async-signal-safe.
+void restoreTerminalInSignalHandler();
+// Runs `stop`, which stops the process until it is continued, with the terminal as the
+// console found it, and then takes the mode in use back.
+void stopWithTerminalRestored(const std::function<void()>& stop);
+// Takes the mode in use back, after the shell had the terminal meanwhile.
+void takeBackTerminalMode();
 
 }  // namespace jotfeed

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "base/run_errors.h"
@@ -16,7 +17,9 @@ namespace jotfeed {
 namespace {
 
 // The console as it was found, put back when the run ends: by the destructor, or by the
-// control handler when Ctrl+C or closing the window ends the process.
+// interruption handler when Ctrl+C or closing the window ends the process. Its input mode is
+// changed under consoleMutex, on the run's thread and on the handler's.
+std::mutex consoleMutex;
 struct ConsoleState {
   bool inputIsConsole = false;
   DWORD inputMode = 0;
@@ -37,13 +40,8 @@ void restoreConsole() {
   }
 }
 
-// Runs on its own thread; the next handler, the system's, then ends the process.
-BOOL WINAPI restoreOnControlEvent(DWORD) {
-  restoreConsole();
-  return FALSE;
-}
-
 void setInputMode(DWORD mode) {
+  const std::lock_guard lock(consoleMutex);
   if (!SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), mode)) {
     throw RunFailure("cannot set the console input mode");
   }
@@ -75,8 +73,8 @@ bool readMoreInput(std::string& pending) {
   if (found.inputIsConsole) {
     wchar_t buffer[1024];
     DWORD got = 0;
-    // Ctrl+C makes the read return nothing while the control handler ends the process; the
-    // loop waits for that instead of taking it for the end of input.
+    // Ctrl+C makes the read return nothing while the interruption handler ends the process;
+    // the loop waits for that instead of taking it for the end of input.
     do {
       if (!ReadConsoleW(input, buffer, 1024, &got, nullptr)) {
         return false;
@@ -175,6 +173,11 @@ std::string readConsoleKey(ConsoleInput& input) {
 
 }  // namespace
 
+void restoreConsoleForGood() {
+  consoleMutex.lock();  // never unlocked: the process ends with the console as it was
+  restoreConsole();
+}
+
 bool asksForUsage(std::string_view argument) {
   return argument == "-h" || argument == "--help" || argument == "/?" || argument == "-?";
 }
@@ -205,17 +208,19 @@ void prepareStandardStreams() {
 WindowsConsole::WindowsConsole() : input_(readMoreInput) {
   DWORD mode = 0;
   toConsole_ = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
-  found.inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
-  found.inputMode = mode;
-  // Names beyond ASCII travel as UTF-8 bytes; the console window shows them as such.
-  found.inputCodePage = GetConsoleCP();
-  found.outputCodePage = GetConsoleOutputCP();
-  SetConsoleCtrlHandler(restoreOnControlEvent, TRUE);
-  if (found.inputCodePage != 0) {
-    SetConsoleCP(CP_UTF8);
-  }
-  if (found.outputCodePage != 0) {
-    SetConsoleOutputCP(CP_UTF8);
+  {
+    const std::lock_guard lock(consoleMutex);
+    found.inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    found.inputMode = mode;
+    // Names beyond ASCII travel as UTF-8 bytes; the console window shows them as such.
+    found.inputCodePage = GetConsoleCP();
+    found.outputCodePage = GetConsoleOutputCP();
+    if (found.inputCodePage != 0) {
+      SetConsoleCP(CP_UTF8);
+    }
+    if (found.outputCodePage != 0) {
+      SetConsoleOutputCP(CP_UTF8);
+    }
   }
   if (found.inputIsConsole) {
     setInputMode(lineMode());
@@ -223,8 +228,8 @@ WindowsConsole::WindowsConsole() : input_(readMoreInput) {
 }
 
 WindowsConsole::~WindowsConsole() {
+  const std::lock_guard lock(consoleMutex);
   restoreConsole();
-  SetConsoleCtrlHandler(restoreOnControlEvent, FALSE);
 }
 
 void WindowsConsole::printLine(std::string_view text) {

@@ -26,4 +26,8 @@ class WindowsConsole : public Console {
   ConsoleInput input_;
 };
 
+// Puts the console back as the program found it, for good: for the interruption handler
+// (windows_interruption.cpp) right before it ends the process.
+void restoreConsoleForGood();
+
 }  // namespace jotfeed

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/interruption.h"
 #include "platform/posix_console.h"
 
 namespace {
@@ -34,6 +35,7 @@ std::string bytesOfHex(std::string_view hex) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  jotfeed::watchForInterruptions();
   jotfeed::PosixConsole console;
   try {
     for (int i = 1; i < argc; ++i) {

@@ -64,6 +64,12 @@ void PtySession::type(std::string_view keys) {
   ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
 }
 
+void PtySession::sendSignal(int signalNumber) {
+  if (child_ > 0) {
+    kill(child_, signalNumber);
+  }
+}
+
 bool PtySession::waitForOutput(std::string_view marker) {
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (output_.find(marker, looked_) == std::string::npos) {
@@ -80,6 +86,20 @@ bool PtySession::waitForOutput(std::string_view marker) {
     }
   }
   looked_ = output_.find(marker, looked_) + marker.size();
+  return true;
+}
+
+bool PtySession::takeOutput(int waitMilliseconds) {
+  pollfd ready = {master_, POLLIN, 0};
+  if (poll(&ready, 1, waitMilliseconds) <= 0) {
+    return false;
+  }
+  char buffer[4096];
+  const ssize_t got = read(master_, buffer, sizeof buffer);
+  if (got <= 0) {
+    return false;
+  }
+  output_.append(buffer, static_cast<std::size_t>(got));
   return true;
 }
 
@@ -105,7 +125,10 @@ int PtySession::finish() {
       ADD_FAILURE() << "the program on the terminal did not end";
       return -1;  // the destructor kills it
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // What the child writes meanwhile is taken, so that it never waits for room to write.
+    takeOutput(5);
+  }
+  while (takeOutput(0)) {
   }
   child_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -28,6 +28,9 @@ class PtySession {
   // Writes `keys` to the terminal as typed.
   void type(std::string_view keys);
 
+  // Sends the signal to the child, as kill does.
+  void sendSignal(int signalNumber);
+
   // Reads the child's output until `marker` shows after the last marker found; false when it
   // does not show within ten seconds.
   bool waitForOutput(std::string_view marker);
@@ -36,8 +39,8 @@ class PtySession {
   // meet the mode the child set for them; false when that does not happen within ten seconds.
   bool waitForLineMode(bool lineMode);
 
-  // Waits for the child to end; its exit status, or 128 + the signal that ended it. A child
-  // that does not end within two minutes is a failure (-1).
+  // Waits for the child to end, taking what it writes meanwhile; its exit status, or 128 + the
+  // signal that ended it. A child that does not end within two minutes is a failure (-1).
   int finish();
 
   // The terminal's settings now, and as they were before the child started.
@@ -48,6 +51,10 @@ class PtySession {
   const std::string& output() const { return output_; }
 
  private:
+  // Reads what the child wrote, waiting up to `waitMilliseconds` for it; false when nothing
+  // came.
+  bool takeOutput(int waitMilliseconds);
+
   int master_ = -1;
   int slave_ = -1;
   pid_t child_ = -1;

@@ -1,0 +1,150 @@
+// Runs over many pictures with several thumbnail threads, interrupted at random moments by
+// Ctrl-C typed on their terminal, SIGTERM or SIGHUP: each must end by that signal and leave
+// every picture file whole, removing nothing it did not make. POSIX only.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/program_text.h"
+#include "support/pty_session.h"
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "support/test_pictures.h"
+#include "support/tree_snapshot.h"
+#include "support/whole_pictures.h"
+
+namespace jotfeed {
+namespace {
+
+using ::testing::IsEmpty;
+
+// The sanitizers slow every run down many times: fewer runs still meet every signal.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kRuns = 12;
+#else
+constexpr int kRuns = 48;
+#endif
+
+// Pictures of distinct bytes, each large enough that a copy takes a few writes and a thumbnail
+// a while, and a dump of entries that use them all.
+void writeRunFiles() {
+  makeDirs("in");
+  std::vector<std::string> names;
+  for (int i = 0; i < 8; ++i) {
+    TestPixels pixels = gradientPixels(1200, 900);
+    pixels.bytes[0] = static_cast<std::uint8_t>(i * 31);
+    names.push_back("p" + std::to_string(i) + ".jpg");
+    writeTestJpeg("in/" + names.back(), pixels, 90);
+  }
+  writeTestPng("in/flat.png", 500, 400, {20, 160, 60});
+  names.push_back("flat.png");
+  std::vector<DumpEntry> entries;
+  for (int i = 0; i < 60; ++i) {
+    const std::string date = "2008/0" + std::to_string(1 + i % 3) + "/10 12:00";
+    entries.push_back({date,
+                       "Entry " + std::to_string(i),
+                       {names[i % names.size()], names[(i + 3) % names.size()],
+                        names[(i + 5) % names.size()]}});
+  }
+  writeFile("diary.txt", dumpOf(entries));
+  writeFile("answers.txt", answerLines({"diary.txt", "in", "n", "feeds", "pictures", "", "/p/",
+                                        "120", "n", "n", "n", "n", "n", "y", ""}));
+}
+
+// A fresh output: the feed folder, and a picture folder with a bystander in a month folder the
+// run writes into.
+void prepareOutput() {
+  std::filesystem::remove_all("feeds");
+  std::filesystem::remove_all("pictures");
+  makeDirs("feeds");
+  makeDirs("pictures/2008/02");
+  writeFile("pictures/2008/02/entry-1-1.jpg", readFile("in/p0.jpg"));  // an earlier run's
+}
+
+// The program, its answers from a file and its output on the terminal, with four threads.
+int runProgram() {
+  const int answers = open("answers.txt", O_RDONLY);
+  if (answers < 0 || dup2(answers, STDIN_FILENO) < 0) {
+    return 125;
+  }
+  setenv("JOTFEED_THREADS", "4", 1);
+  execl(JOTFEED_BINARY, JOTFEED_BINARY, static_cast<char*>(nullptr));
+  return 127;
+}
+
+struct Interruption {
+  int signalNumber = 0;             // 0: none, the run goes to its end
+  std::chrono::microseconds delay;  // after the first progress line
+};
+
+// Runs the program, interrupts it, and returns its status.
+int runInterrupted(const Interruption& interruption, std::string& output) {
+  PtySession terminal(runProgram);
+  if (!terminal.waitForOutput("Processing: ")) {
+    output = terminal.output();
+    return -1;
+  }
+  std::this_thread::sleep_for(interruption.delay);
+  if (interruption.signalNumber == SIGINT) {
+    terminal.type("\x03");  // Ctrl-C: the terminal sends SIGINT to the program
+  } else if (interruption.signalNumber != 0) {
+    terminal.sendSignal(interruption.signalNumber);
+  }
+  const int status = terminal.finish();
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+  output = terminal.output();
+  return status;
+}
+
+TEST(InterruptedRun, LeavesOnlyWholePicturesAndEndsByTheSignal) {
+  TempDir dir;
+  writeRunFiles();
+  const TreeSnapshot incoming = snapshotTree("in");
+
+  // How long a run takes uninterrupted: the delays spread over it and a little beyond.
+  prepareOutput();
+  const auto start = std::chrono::steady_clock::now();
+  std::string output;
+  ASSERT_EQ(runInterrupted({}, output), 0) << output;
+  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+
+  std::mt19937 random(20);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  int interrupted = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    prepareOutput();
+    const Interruption interruption = {
+        signals[run % 3],
+        std::chrono::microseconds(random() % (length.count() * 6 / 5 + 1))};
+    const int status = runInterrupted(interruption, output);
+    const std::string what = "run " + std::to_string(run) + ", signal " +
+                             std::to_string(interruption.signalNumber) + " after " +
+                             std::to_string(interruption.delay.count()) + " us";
+    if (status == 0) {
+      EXPECT_NE(output.find("Complete!"), std::string::npos) << what;
+    } else {
+      EXPECT_EQ(status, 128 + interruption.signalNumber) << what << "\n" << output;
+      ++interrupted;
+    }
+    EXPECT_THAT(halfMadePictures("pictures", "in"), IsEmpty()) << what;
+    EXPECT_EQ(readFile("pictures/2008/02/entry-1-1.jpg"), readFile("in/p0.jpg")) << what;
+    EXPECT_THAT(treeFaults(incoming, snapshotTree("in"), {}, {}), IsEmpty()) << what;
+  }
+  // A machine busy with other work may stretch one run and not the next.
+  EXPECT_GE(interrupted, kRuns / 4) << "the runs ended before most signals came";
+}
+
+}  // namespace
+}  // namespace jotfeed
