@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/program_text.h"
@@ -20,6 +21,7 @@
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
 #include "support/tree_snapshot.h"
+#include "support/whole_pictures.h"
 
 namespace jotfeed {
 namespace {
@@ -29,6 +31,10 @@ void setWineEnvironment() {
   setenv("WINEDEBUG", "-all", 1);
   setenv("WINEDLLOVERRIDES", "winemenubuilder.exe=d;mscoree,mshtml=", 1);
 }
+
+// How wine reports a program that ended with 0xC000013A, as Windows reports Ctrl+C: the exit
+// code's low byte.
+constexpr int kInterruptedStatus = 0x3A;
 
 // Starts the Windows program under wine in the working folder, in a console of its own as a
 // double-click does; returns only on failure.
@@ -306,6 +312,54 @@ TEST_F(WineConsole, CtrlCEndsTheRunAtAQuestion) {
     EXPECT_EQ(text.find("Unexpected failure"), std::string::npos) << prompt << "\n" << text;
     EXPECT_TRUE(text.ends_with(prompt) || text.ends_with(prompt + " ")) << prompt << "\n" << text;
   }
+}
+
+// Ctrl+C in the middle of the export, with worker threads: the program ends at once with the
+// code of an interrupted program, without a key wait, and every picture it leaves is whole.
+TEST_F(WineConsole, CtrlCMidRunLeavesOnlyWholePictures) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    TestPixels pixels = gradientPixels(1600, 1200);
+    pixels.bytes[0] = static_cast<std::uint8_t>(i * 40);
+    names.push_back("p" + std::to_string(i) + ".jpg");
+    writeTestJpeg("in/" + names.back(), pixels, 95);
+  }
+  std::vector<DumpEntry> entries;
+  for (int i = 0; i < 40; ++i) {
+    entries.push_back({"2008/04/25 14:05",
+                       "Entry " + std::to_string(i),
+                       {names[i % 6], names[(i + 1) % 6], names[(i + 2) % 6]}});
+  }
+  writeFile("diary.txt", dumpOf(entries));
+  setenv("JOTFEED_THREADS", "4", 1);
+  for (const int delayMilliseconds : {0, 400}) {
+    std::filesystem::remove_all("out");
+    makeDirs("out");
+    PtySession console(runUnderWine);
+    ASSERT_TRUE(console.started());
+    const std::vector<Step> steps = {
+        {"diary dump -->", "diary.txt\r"}, {"image directory -->", "in\r"},
+        {"(y/n)", "n"},                    {"RSS files -->", "feeds\r"},
+        {"image files -->", "out\r"},      {"HH:MM\"", "\r"},
+        {"(prefix) -->", "\r"},            {"dimension) -->", "80\r"},
+        {"BLIST1**?", "n"},                {"BLIST2**?", "n"},
+        {"OKUONLY**?", "n"},               {"YOUTH**?", "n"},
+        {"Directives?", "n"},              {"links?", "y"},
+        {"start!", "x"}};
+    for (const Step& step : steps) {
+      ASSERT_TRUE(answer(console, step.prompt, step.keys)) << consoleText(console.output());
+    }
+    ASSERT_TRUE(console.waitForOutput("Processing: Entry 1 ")) << consoleText(console.output());
+    usleep(static_cast<useconds_t>(delayMilliseconds) * 1000);
+    console.type("\x03");
+    const int status = console.finish();
+    const std::string text = consoleText(console.output());
+    EXPECT_EQ(status, kInterruptedStatus) << delayMilliseconds << " ms\n" << text;
+    EXPECT_EQ(text.find("Press any key to close"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Complete!"), std::string::npos) << "too late: " << text;
+    EXPECT_THAT(halfMadePictures("out", "in"), ::testing::IsEmpty()) << delayMilliseconds << " ms";
+  }
+  unsetenv("JOTFEED_THREADS");
 }
 
 // The sample diary with its answers file, converted by both programs the way the demo does it:
