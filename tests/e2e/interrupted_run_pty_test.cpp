@@ -29,11 +29,14 @@ namespace {
 
 using ::testing::IsEmpty;
 
-// The sanitizers slow every run down many times: fewer runs still meet every signal.
+// The sanitizers slow every run down many times: fewer and shorter runs still meet every
+// signal.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kRuns = 12;
+constexpr int kRuns = 9;
+constexpr int kEntries = 20;
 #else
 constexpr int kRuns = 48;
+constexpr int kEntries = 60;
 #endif
 
 // Pictures of distinct bytes, each large enough that a copy takes a few writes and a thumbnail
@@ -50,7 +53,7 @@ void writeRunFiles() {
   writeTestPng("in/flat.png", 500, 400, {20, 160, 60});
   names.push_back("flat.png");
   std::vector<DumpEntry> entries;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < kEntries; ++i) {
     const std::string date = "2008/0" + std::to_string(1 + i % 3) + "/10 12:00";
     entries.push_back({date,
                        "Entry " + std::to_string(i),
