@@ -324,8 +324,9 @@ TEST_F(WineConsole, CtrlCMidRunLeavesOnlyWholePictures) {
     names.push_back("p" + std::to_string(i) + ".jpg");
     writeTestJpeg("in/" + names.back(), pixels, 95);
   }
+  // Far more than the run gets through before the Ctrl+C, also on a busy machine.
   std::vector<DumpEntry> entries;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 400; ++i) {
     entries.push_back({"2008/04/25 14:05",
                        "Entry " + std::to_string(i),
                        {names[i % 6], names[(i + 1) % 6], names[(i + 2) % 6]}});
