@@ -358,6 +358,11 @@ TEST_F(WineConsole, CtrlCMidRunLeavesOnlyWholePictures) {
     EXPECT_EQ(status, kInterruptedStatus) << delayMilliseconds << " ms\n" << text;
     EXPECT_EQ(text.find("Press any key to close"), std::string::npos) << text;
     EXPECT_EQ(text.find("Complete!"), std::string::npos) << "too late: " << text;
+    // A file removed while the program still had it open goes once the program's handles are
+    // closed, which the wine server does a moment after the process itself has ended.
+    for (int wait = 0; wait < 50 && !halfMadePictures("out", "in").empty(); ++wait) {
+      usleep(100000);
+    }
     EXPECT_THAT(halfMadePictures("out", "in"), ::testing::IsEmpty()) << delayMilliseconds << " ms";
   }
   unsetenv("JOTFEED_THREADS");
