@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,62 @@ TEST(UnfinishedPictures, FullDiskLeavesNothingHalfMadeAndNamesEveryLostThumbnail
       EXPECT_THAT(run.output, EndsWith(trapLines(9))) << threads << " threads";
     }
     EXPECT_EQ(umount2("pictures", MNT_DETACH), 0);
+  }
+}
+
+// Black and white noise: a small PNG whose thumbnail, at the picture's own size, is four times
+// larger than the picture.
+TestPixels noisePixels(int side) {
+  TestPixels pixels{side, side, 1, {}};
+  pixels.bytes.resize(static_cast<std::size_t>(side) * side);
+  std::mt19937 random(7);
+  for (std::uint8_t& value : pixels.bytes) {
+    value = (random() & 1) != 0 ? 255 : 0;
+  }
+  return pixels;
+}
+
+TEST(UnfinishedPictures, ThumbnailsBeyondTheFileSizeLimitAreRemovedAndNamed) {
+  std::string oneThread;
+  for (const int threads : {1, 4}) {
+    TempDir dir;
+    makeDirs("in");
+    makeDirs("feeds");
+    makeDirs("pictures");
+    writeTestPng("in/noise.png", noisePixels(400));
+    writeTestJpeg("in/calm.jpg", 400, 300, {90, 120, 200});
+    std::vector<DumpEntry> entries;
+    for (int i = 1; i <= 3; ++i) {
+      entries.push_back({"2008/06/0" + std::to_string(i) + " 12:00", "Day " + std::to_string(i),
+                         {"noise.png", "calm.jpg"}});
+    }
+    writeFile("diary.txt", dumpOf(entries));
+    ASSERT_LT(readFile("in/noise.png").size(), 64u << 10);
+    setenv("JOTFEED_THREADS", std::to_string(threads).c_str(), 1);
+    const ProgramRun run = runJotfeedWithLimits(
+        answerLines({"diary.txt", "in", "n", "feeds", "pictures", "", "/p/", "400", "n", "n",
+                     "n", "n", "n", "y", ""}),
+        {64 << 10, 0, 0});
+    unsetenv("JOTFEED_THREADS");
+    // Every copy fits, no noise thumbnail does: the run completes and names each one it lost.
+    EXPECT_EQ(run.exitStatus, 0) << threads << " threads\n" << run.output;
+    for (const char* copy : {"pictures/2008/06/day-1-1.png", "pictures/2008/06/day-2-1.png",
+                             "pictures/2008/06/day-3-1.png"}) {
+      EXPECT_TRUE(fileExists(copy)) << copy;
+      EXPECT_NE(run.output.find(printedPaths(std::string("Error: Could not generate thumb for ") +
+                                             copy + "\r\n")),
+                std::string::npos)
+          << copy << " with " << threads << " threads\n"
+          << run.output;
+    }
+    EXPECT_TRUE(fileExists("pictures/2008/06/t-day-1-2.jpg"));
+    EXPECT_THAT(halfMadePictures("pictures", "in"), IsEmpty()) << threads << " threads";
+    EXPECT_THAT(thumbnailsLostSilently(run.output), IsEmpty()) << threads << " threads";
+    if (threads == 1) {
+      oneThread = run.output;
+    } else {
+      EXPECT_EQ(run.output, oneThread) << threads << " threads";
+    }
   }
 }
 
