@@ -76,10 +76,12 @@ class FolderNames {
 // The folders of one run. A folder that is there is known by its identity, so that every path
 // leading to it (a doubled separator, a ".", a link on the way; on Windows also another case)
 // gives the same names, and a name taken or pending through one path is seen through all. A
-// folder not there yet is known by its path's spelling until the run makes it.
+// folder not there yet is known by its path's spelling until the run makes it. `identities`
+// tells which folder a path leads to; it is the run's, shared with whoever else asks.
 class PictureFolders {
  public:
-  explicit PictureFolders(FolderNames::Settle settle = nullptr) : settle_(std::move(settle)) {}
+  explicit PictureFolders(FileIdentities& identities, FolderNames::Settle settle = nullptr)
+      : settle_(std::move(settle)), identities_(identities) {}
   PictureFolders(const PictureFolders&) = delete;
   PictureFolders& operator=(const PictureFolders&) = delete;
 
@@ -91,7 +93,7 @@ class PictureFolders {
   void made(FolderNames& names);
 
   FolderNames::Settle settle_;
-  FileIdentities identities_;
+  FileIdentities& identities_;
   std::deque<FolderNames> all_;  // every folder's names handed out, never moved or dropped
   std::map<std::pair<std::uint64_t, std::uint64_t>, FolderNames*> byIdentity_;
   std::map<std::string, FolderNames*> bySpelling_;  // path keys of folders found there

@@ -19,7 +19,8 @@ TEST(FolderNames, ReadsTheFolderOnceAndKnowsEveryKindOfName) {
   makeDirs("month/walk-2.jpg");  // a folder
   writeFile("month/walk-1.jpg", "x");
   writeHiddenFile("month/.walk3-1.jpg", "x");
-  PictureFolders folders;
+  FileIdentities identities;
+  PictureFolders folders(identities);
   FolderNames& names = folders.at("month");
   for (const std::string name : {"walk-1.jpg", "walk-2.jpg", ".walk3-1.jpg"}) {
     EXPECT_TRUE(names.has(name)) << name;
@@ -58,7 +59,8 @@ TEST(FolderNames, LinksCountAsWhatTheyPointTo) {
   writeFile("month/walk-1.jpg", "x");
   std::filesystem::create_symlink("walk-1.jpg", "month/walk4-1.jpg");
   std::filesystem::create_symlink("nothing", "month/walk5-1.jpg");
-  PictureFolders folders;
+  FileIdentities identities;
+  PictureFolders folders(identities);
   FolderNames& names = folders.at("month");
   EXPECT_TRUE(names.has("walk4-1.jpg"));
   EXPECT_TRUE(names.has("walk5-1.jpg"));  // a dangling link still takes its name
@@ -78,7 +80,8 @@ TEST(FolderNames, FindsANameInAnotherCaseExactlyWhenTheFileSystemDoes) {
     ASSERT_TRUE(file) << listed;
     file->close();
   }
-  PictureFolders folders;
+  FileIdentities identities;
+  PictureFolders folders(identities);
   FolderNames& names = folders.at("month");
   const bool foldsCase = kPathSeparator == '\\';
   struct Case {
@@ -103,7 +106,8 @@ TEST(FolderNames, SettlesAPendingNameOnlyWhenTheAnswerDependsOnIt) {
   std::vector<std::uint64_t> settled;
   FolderNames* settling = nullptr;
   bool writes = false;
-  PictureFolders folders([&](std::uint64_t ticket) {
+  FileIdentities identities;
+  PictureFolders folders(identities, [&](std::uint64_t ticket) {
     settled.push_back(ticket);
     const std::string name = ticket == 1 ? "t-b-1.jpg" : "t-c-1.jpg";
     if (writes) {
@@ -139,7 +143,8 @@ TEST(PictureFolders, KnowsAFolderByWhichFolderItIsNotByItsSpelling) {
   const std::string sep(1, kPathSeparator);
   makeDirs("year/05");
   writeFile("year/05/y-1.jpg", "x");
-  PictureFolders folders;
+  FileIdentities identities;
+  PictureFolders folders(identities);
   FolderNames& may = folders.at("year" + sep + "." + sep + "05");
   EXPECT_EQ(&folders.at("year" + sep + "05"), &may);
   EXPECT_TRUE(folders.at("year" + sep + "05").has("y-1.jpg"));

@@ -93,7 +93,7 @@ class ThumbnailQueue::HeldConsole : public Console {
 ThumbnailQueue::ThumbnailQueue(Console& console, ImageLibrary& images, int threads)
     : console_(console),
       output_(std::make_unique<HeldConsole>(*this)),
-      folders_([this](std::uint64_t ticket) { finishUpTo(ticket); }) {
+      folders_(identities_, [this](std::uint64_t ticket) { finishUpTo(ticket); }) {
   if (threads > 1) {
     for (int i = 0; i < threads; ++i) {
       try {

@@ -94,11 +94,11 @@ class ThumbnailQueue {
   PictureMemory memory_;
   std::unique_ptr<ImageLibrary> images_;  // the caller's thread's, with one thread
   std::unique_ptr<Console> output_;
+  FileIdentities identities_;  // which files the folders, the pending thumbnails and pictures are
   PictureFolders folders_;
   std::uint64_t lastTicket_ = 0;
 
   // Caller's thread only: lines and thumbnails in the order they were asked for.
-  FileIdentities identities_;  // which files the pending thumbnails and the pictures are
   std::deque<Held> held_;
   std::size_t heldBytes_ = 0;
   std::size_t heldJobs_ = 0;
