@@ -2,7 +2,7 @@
 with a picture set, a dump of entries naming five pictures each, the piped answers), one timed
 run in fresh output folders, and runs of several kinds taking turns.
 
-Imported by the scripts in bench/ (pictures_bench.sh, threads_bench.sh, windows_speed.sh)."""
+Imported by the scripts in bench/ (pictures_bench.sh, threads_bench.sh)."""
 import os
 import shutil
 import statistics
