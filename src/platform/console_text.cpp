@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/run_errors.h"
+#include "text/characters.h"
 
 namespace jotfeed {
 
@@ -36,47 +37,12 @@ std::size_t firstKeyLength(std::string_view typed) {
     }
     return std::min<std::size_t>(typed[1] == 'O' ? 3 : 2, typed.size());
   }
-  if (first >= 0xc0 && first <= 0xf7) {
-    const std::size_t most = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : 2;
-    std::size_t end = 1;
-    while (end < most && end < typed.size() && (byteAt(end) & 0xc0) == 0x80) {
-      ++end;
-    }
-    return end;
+  if (first >= 0x80) {
+    // A character of several bytes is one key, also while the rest of it is still on its way.
+    const TextCharacter character = readCharacter(typed, 0);
+    return character.isUtf8 || !isCutShortSequence(typed) ? character.length : typed.size();
   }
   return 1;
-}
-
-// The length of the well-formed UTF-8 sequence that `text` begins with (2 to 4 bytes, shortest
-// form, no surrogate, at most U+10FFFF); 0 when it begins with none.
-std::size_t utf8SequenceLength(std::string_view text) {
-  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  const unsigned char lead = byteAt(0);
-  std::size_t length = 0;
-  unsigned char lowest = 0x80;
-  unsigned char highest = 0xbf;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    lowest = lead == 0xe0 ? 0xa0 : 0x80;
-    highest = lead == 0xed ? 0x9f : 0xbf;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    lowest = lead == 0xf0 ? 0x90 : 0x80;
-    highest = lead == 0xf4 ? 0x8f : 0xbf;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byteAt(1) < lowest || byteAt(1) > highest) {
-    return 0;
-  }
-  for (std::size_t at = 2; at < length; ++at) {
-    if ((byteAt(at) & 0xc0) != 0x80) {
-      return 0;
-    }
-  }
-  return length;
 }
 
 }  // namespace
@@ -86,19 +52,17 @@ std::string withControlBytesShown(std::string_view text) {
   shown.reserve(text.size());
   std::size_t at = 0;
   while (at < text.size()) {
-    const auto value = static_cast<unsigned char>(text[at]);
-    const std::size_t length = value < 0x80 ? 1 : utf8SequenceLength(text.substr(at));
-    if (length == 0) {
-      shown += value <= 0x9f ? '?' : text[at];  // a byte of no character: C1 when 0x80 to 0x9F
-      ++at;
-    } else if (length == 1) {
-      shown += value < 32 || value == 127 ? '?' : text[at];
-      ++at;
+    const TextCharacter character = readCharacter(text, at);
+    // C1 controls: as a sequence, and as a byte 0x80 to 0x9F of no sequence, which a terminal
+    // reading Latin-1 or UTF-8 alike may take for one.
+    const bool isC1 = character.isUtf8 ? character.code >= 0x80 && character.code <= 0x9F
+                                       : static_cast<unsigned char>(text[at]) <= 0x9F;
+    if (character.code < 32 || character.code == 127 || isC1) {
+      shown += '?';
     } else {
-      const bool isC1 = value == 0xc2 && static_cast<unsigned char>(text[at + 1]) <= 0x9f;
-      shown += isC1 ? std::string("?") : std::string(text.substr(at, length));
-      at += length;
+      shown.append(text, at, character.length);
     }
+    at += character.length;
   }
   return shown;
 }
