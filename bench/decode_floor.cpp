@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "images/thumbnail.h"
+#include "codecs/image_library.h"
 
 namespace {
 

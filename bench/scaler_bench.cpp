@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "images/scaler.h"
+#include "codecs/scaler.h"
 
 namespace {
 

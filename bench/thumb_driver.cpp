@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "images/codec_image_library.h"
-#include "images/thumbnail.h"
+#include "codecs/codec_image_library.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

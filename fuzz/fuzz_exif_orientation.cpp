@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "codecs/exif_orientation.h"
 #include "fuzz_check.h"
-#include "images/exif_orientation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace jotfeed;

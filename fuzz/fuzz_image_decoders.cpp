@@ -9,9 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "codecs/codec_image_library.h"
 #include "fuzz_check.h"
-#include "images/codec_image_library.h"
-#include "images/thumbnail.h"
 
 namespace {
 

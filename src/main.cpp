@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "base/run_errors.h"
+#include "codecs/codec_image_library.h"
 #include "driver/run_conversion.h"
-#include "images/codec_image_library.h"
 #include "images/thumbnail_queue.h"
 #include "platform/console_text.h"
 #include "platform/file_system.h"

@@ -2,7 +2,7 @@
 // made on `thumbnailThreads` threads, with the same output as on one.
 #pragma once
 
-#include "images/image_library.h"
+#include "codecs/image_library.h"
 #include "platform/console.h"
 
 namespace jotfeed {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/run_settings.h"
-#include "images/image_library.h"
+#include "codecs/image_library.h"
 #include "intake/diary_entry.h"
 #include "platform/console.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "base/run_settings.h"
+#include "codecs/image_library.h"
 #include "images/entry_pictures.h"
-#include "images/image_library.h"
 #include "images/thumbnail_queue.h"
 #include "intake/diary_entry.h"
 #include "platform/console.h"

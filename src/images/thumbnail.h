@@ -1,10 +1,10 @@
-// Thumbnail sizes and the thumbnail of one copied picture.
+// Thumbnail names and the thumbnail of one copied picture.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "images/image_library.h"
+#include "codecs/image_library.h"
 #include "platform/file_system.h"
 
 namespace jotfeed {
@@ -12,9 +12,6 @@ namespace jotfeed {
 // The file name of a picture copy's thumbnail: "t-" and the copy's name with every ".gif" and
 // ".png" made ".jpg", since thumbnails are always JPEG.
 std::string thumbnailFileName(std::string_view copyName);
-
-// The size whose larger side is `size`, the smaller one scaled down and never below 1.
-PictureSize thumbnailSize(PictureSize picture, int size);
 
 // Writes the thumbnail of `picture`, at `size`, into `target`: a file this run created for it,
 // still open. True when it was written whole and closed; otherwise (the picture cannot be read,

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "images/image_library.h"
+#include "codecs/image_library.h"
+#include "codecs/picture_memory.h"
 #include "images/picture_folders.h"
-#include "images/picture_memory.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "images/image_library.h"
+#include "codecs/image_library.h"
 
 namespace jotfeed {
 

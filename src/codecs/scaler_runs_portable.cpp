@@ -1,5 +1,5 @@
 // Where no faster kernel is built, the scaler runs the portable one.
-#include "images/scaler_kernels.h"
+#include "codecs/scaler_kernels.h"
 
 namespace jotfeed {
 

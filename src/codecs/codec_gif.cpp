@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "images/codec_decoders.h"
+#include "codecs/codec_decoders.h"
 
 namespace jotfeed {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "images/scaler_kernels.h"
+#include "codecs/scaler_kernels.h"
 
 namespace jotfeed {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "images/scaler.h"
+#include "codecs/scaler.h"
 
 namespace jotfeed {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "images/scaler_kernels.h"
+#include "codecs/scaler_kernels.h"
 
 namespace jotfeed {
 

@@ -1,4 +1,4 @@
-#include "images/scaler.h"
+#include "codecs/scaler.h"
 
 #include <cmath>
 #include <cstdlib>

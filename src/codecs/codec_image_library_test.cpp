@@ -1,4 +1,4 @@
-#include "images/codec_image_library.h"
+#include "codecs/codec_image_library.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "images/picture_memory.h"
-#include "images/thumbnail.h"
+#include "codecs/picture_memory.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
@@ -318,6 +317,17 @@ TEST(CodecImageLibrary, ReadsTheFileOfEachPathAnew) {
   EXPECT_EQ(jpegSize("t-b.jpg"), (PictureSize{3, 2}));
 }
 
+// The thumbnail of `picture` at `side` written whole into `target`, as the picture export
+// asks for it.
+bool writeThumbnail(ImageLibrary& images, const PictureFile& picture, NewFile& target, int side) {
+  const std::optional<PictureSize> size = images.pictureSize(picture);
+  if (!size || !images.writeJpegThumbnail(picture, target, thumbnailSize(*size, side))) {
+    return false;
+  }
+  target.close();
+  return true;
+}
+
 TEST(CodecImageLibrary, MakesTheSameThumbnailFromBytesInMemory) {
   TempDir dir;
   writeTestJpeg("a.jpg", gradientPixels(300, 200));
@@ -338,12 +348,12 @@ TEST(CodecImageLibrary, MakesTheSameThumbnailFromBytesInMemory) {
     // Held bytes are all it takes: the path is only a name, and the file is written through.
     std::optional<NewFile> target = NewFile::create("held-" + name);
     ASSERT_TRUE(target) << name;
-    EXPECT_TRUE(makeThumbnailFile(images, {"gone/" + name, bytes}, *target, 25)) << name;
+    EXPECT_TRUE(writeThumbnail(images, {"gone/" + name, bytes}, *target, 25)) << name;
     EXPECT_EQ(readFile("held-" + name), readFile("t-" + name)) << name;
     // Without held bytes the picture is read from its path.
     std::optional<NewFile> fromPath = NewFile::create("read-" + name);
     ASSERT_TRUE(fromPath) << name;
-    EXPECT_TRUE(makeThumbnailFile(images, {name, {}}, *fromPath, 25)) << name;
+    EXPECT_TRUE(writeThumbnail(images, {name, {}}, *fromPath, 25)) << name;
     EXPECT_EQ(readFile("read-" + name), readFile("t-" + name)) << name;
   }
   CodecImageLibrary images;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "images/picture_memory.h"
+#include "codecs/picture_memory.h"
 #include "platform/file_system.h"
 
 namespace jotfeed {
@@ -26,6 +26,9 @@ struct PictureSize {
   int height = 0;
   bool operator==(const PictureSize&) const = default;
 };
+
+// The size whose larger side is `size`, the smaller one scaled down and never below 1.
+PictureSize thumbnailSize(PictureSize picture, int size);
 
 class ImageLibrary {
  public:

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "images/codec_decoders.h"
-#include "images/exif_orientation.h"
+#include "codecs/codec_decoders.h"
+#include "codecs/exif_orientation.h"
 
 namespace jotfeed {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "images/scaler_kernels.h"
+#include "codecs/scaler_kernels.h"
 
 namespace jotfeed {
 

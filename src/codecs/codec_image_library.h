@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "images/image_library.h"
-#include "images/picture_memory.h"
+#include "codecs/image_library.h"
+#include "codecs/picture_memory.h"
 
 namespace jotfeed {
 

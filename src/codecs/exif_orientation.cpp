@@ -1,4 +1,4 @@
-#include "images/exif_orientation.h"
+#include "codecs/exif_orientation.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "images/picture_memory.h"
+#include "codecs/picture_memory.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,9 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "images/image_library.h"
-#include "images/picture_memory.h"
-#include "images/scaler.h"
+#include "codecs/image_library.h"
+#include "codecs/picture_memory.h"
+#include "codecs/scaler.h"
 
 namespace jotfeed {
 

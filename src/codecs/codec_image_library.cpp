@@ -1,4 +1,4 @@
-#include "images/codec_image_library.h"
+#include "codecs/codec_image_library.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "images/codec_decoders.h"
+#include "codecs/codec_decoders.h"
 #include "platform/file_system.h"
 
 namespace jotfeed {

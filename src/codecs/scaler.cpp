@@ -1,10 +1,10 @@
-#include "images/scaler.h"
+#include "codecs/scaler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "images/scaler_kernels.h"
+#include "codecs/scaler_kernels.h"
 
 namespace jotfeed {
 
