@@ -274,10 +274,58 @@ std::size_t appendCharacterAt(EscapedText& out, std::string_view text, std::size
   return at;
 }
 
-// The text from 0-based `from` to the end holds no byte of `set`.
-bool hasNoneFrom(std::size_t lastAt, std::size_t from) {
-  return lastAt == std::string::npos || lastAt < from;
+bool isTagStartCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '/' || c == '!';
 }
+
+// The angle brackets of a text that belong to tags, as browsers read them, found from the left:
+// a "<" opens a tag when an ASCII letter, "/" or "!" follows it, and a ">" closes one when
+// such a "<" stands before it with no ">" between them. Every other bracket is text.
+class TagBrackets {
+ public:
+  explicit TagBrackets(std::string_view text) : text_(text) {}
+
+  // The position of the next "<" that opens a tag, or the text's size when there is none.
+  std::size_t nextOpening() {
+    for (;;) {
+      const std::size_t at = text_.find_first_of("<>", from_);
+      if (at == std::string_view::npos) {
+        from_ = text_.size();
+        return from_;
+      }
+      from_ = at + 1;
+      if (text_[at] == '>') {
+        open_ = false;
+      } else if (from_ < text_.size() && isTagStartCharacter(text_[from_])) {
+        open_ = true;
+        return at;
+      }
+    }
+  }
+
+  // The position of the next ">" that closes a tag, or npos when there is none.
+  std::size_t nextClosing() {
+    for (;;) {
+      const std::size_t at = text_.find_first_of("<>", from_);
+      if (at == std::string_view::npos) {
+        from_ = text_.size();
+        return std::string_view::npos;
+      }
+      from_ = at + 1;
+      if (text_[at] == '<') {
+        open_ = open_ || (from_ < text_.size() && isTagStartCharacter(text_[from_]));
+      } else if (open_) {
+        open_ = false;
+        return at;
+      }
+    }
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t from_ = 0;  // where the search goes on
+  bool open_ = false;     // a tag's "<" was found and no ">" since
+};
 
 // One pass gives what removing the control bytes, then five replacements in a row, ampersand
 // first, then writing the bytes beyond ASCII as characters give: no entity holds any of the
@@ -338,49 +386,34 @@ void writeEscapedXml(std::string_view text, const TextSink& write) {
 }
 
 // Cuts out the first tag and treats the rest again, as long as the rule allows, one tag per
-// round. A round keeps the text as `kept` (no angle bracket in it) followed by the unread part
+// round. A round keeps the text as `kept` (no tag bracket in it) followed by the unread part
 // of `source` from `at` on; the blank a round appends only ever stands at the end, where the
-// final trim takes it away, so it is left out.
+// final trim takes it away, so it is left out. Which brackets belong to tags is read once,
+// from the left, and never changes: the other brackets are text wherever cutting leaves them.
 std::string stripTags(std::string_view text) {
   const std::string source = replaceEvery(text, "<br>", " ");
-  const std::size_t lastOpen = source.rfind('<');
-  const std::size_t lastClose = source.rfind('>');
+  TagBrackets brackets(source);
   std::string kept;
   std::size_t at = 0;
-  // Everything before the first angle bracket is plain text.
-  auto keepPlainText = [&] {
-    const std::size_t bracket = source.find_first_of("<>", at);
-    const std::size_t end = bracket == std::string::npos ? source.size() : bracket;
-    kept.append(source, at, end - at);
-    at = end;
-  };
-  keepPlainText();
-  bool firstRound = true;
-  while (at < source.size()) {
-    // Another round only when the first ">" and the first "<" are not just one bracket
-    // standing at the very start.
-    if (!firstRound && kept.empty()) {
-      const bool onlyOpenAtStart = source[at] == '<' && hasNoneFrom(lastClose, at);
-      const bool onlyCloseAtStart = source[at] == '>' && hasNoneFrom(lastOpen, at);
-      if (onlyOpenAtStart || onlyCloseAtStart) {
-        break;
-      }
+  for (bool firstRound = true;; firstRound = false) {
+    // Everything before the next tag is plain text. A tag bracket that comes next always
+    // opens a tag: a ">" closes one only after an opening "<".
+    const std::size_t open = brackets.nextOpening();
+    kept.append(source, at, open - at);
+    at = open;
+    if (at == source.size()) {
+      break;
     }
-    firstRound = false;
-    if (source[at] == '>') {
-      // A ">" with no "<" before it ends a tag that began at the start of the text.
-      kept.clear();
-      ++at;
-    } else {
-      const std::size_t close = source.find('>', at + 1);
-      if (close == std::string::npos) {
-        // An open tag runs to the end: only the text before it stays.
+    const std::size_t close = brackets.nextClosing();
+    if (close == std::string::npos) {
+      // A tag open to the end is dropped, unless a round after the first finds it standing
+      // first: then the text is left as it is.
+      if (firstRound || !kept.empty()) {
         at = source.size();
-        break;
       }
-      at = close + 1;
+      break;
     }
-    keepPlainText();
+    at = close + 1;
   }
   kept.append(source, at);
   return trimBlanks(kept);

@@ -30,7 +30,9 @@ using TextSink = std::function<void(std::string_view piece)>;
 // result gives no piece.
 void writeEscapedXml(std::string_view text, const TextSink& write);
 
-// Without HTML tags (one at a time, first tag first) and without outer blanks.
+// Without HTML tags (one at a time, first tag first) and without outer blanks. A "<" starts a
+// tag only before an ASCII letter, "/" or "!", and a ">" ends one only after such a "<" with no
+// ">" between them; every other angle bracket is text and stays ("a <= b", "one > two").
 std::string stripTags(std::string_view text);
 
 // Relative addresses of the first 50 anchors made to point into the diary site.

@@ -221,20 +221,31 @@ TEST(StripTags, CutsOneTagAtATimeAsTheRuleSays) {
       {"x<br>y", "x y"},
       {"<b", ""},
       {"x<y", "x"},
-      {"one > two", "two"},
       {"<a>>x", ">x"},
       {"  plain text  ", "plain text"},
       {"\tplain\t", "\tplain\t"},
       {"", ""},
-      // After the first tag, a text whose only bracket stands first is left as it is.
+      {"<!-- note -->x", "x"},
+      {"</i>x", "x"},
+      // After the first tag, a text whose only tag bracket stands first is left as it is.
       {"<a><x<y", "<x<y"},
       {"<a>>x>y", ">x>y"},
       {"<x<y", ""},
-      {">x>y", "y"},
-      {"a<b<c>d>e", "e"},
-      {"<<br>>", ""},
       {"<BR>x", "x"},
       {"<b>bold</b> and <i>it</i> ", "bold and it"},
+      // A "<" before anything but an ASCII letter, "/" or "!" opens no tag, and a ">" with no
+      // open tag before it closes none: both are text, wherever cutting leaves them.
+      {"Tom & Jerry <3 cats", "Tom & Jerry <3 cats"},
+      {"Tom & Jerry <3 \"Zitate\"", "Tom & Jerry <3 \"Zitate\""},
+      {"one > two", "one > two"},
+      {"a <= b", "a <= b"},
+      {"1 < 2 > 0", "1 < 2 > 0"},
+      {">x>y", ">x>y"},
+      {"a<b<c>d>e", "ad>e"},
+      {"<<br>>", "< >"},
+      {"x<<i>b", "x<b"},
+      {"<3 <b>love</b>", "<3 love"},
+      {"\xE9<\xE9>", "\xE9<\xE9>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(stripTags(c.text), c.expected) << "in \"" << c.text << '"';
@@ -333,7 +344,7 @@ TEST(TextCleaning, RandomTextsMatchTheStepByStepRules) {
       "<",    ">",    "<br>", " ",          "a",    "b",
       "\"",   ":",    "/",    "**",         "&",    "'",
       "\r\n", "\xe9", "\0"sv, "<a href=\"", "</a>", "<a href=\"https://www.oku-diary.example/",
-      "<b>",  "x"};
+      "<b>",  "x",    "<3",   "!",          "="};
   std::mt19937 random(20240601);
   for (int iteration = 0; iteration < 20000; ++iteration) {
     const std::string text = literal::randomTokens(random, tokens, 40);

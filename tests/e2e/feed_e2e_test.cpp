@@ -136,6 +136,40 @@ TEST_F(FeedRun, LettersBeyondAsciiReachTheReader) {
   }
 }
 
+// An angle bracket that opens no tag is part of the title; tags still go.
+TEST_F(FeedRun, TitlesKeepAngleBracketsThatOpenNoTag) {
+  struct Title {
+    std::string typed, inFeed, shown;
+  };
+  const std::vector<Title> titles = {
+      {"Tom & Jerry <3 \"Zitate\"", "Tom &amp; Jerry &lt;3 &quot;Zitate&quot;",
+       "Tom & Jerry <3 \"Zitate\""},
+      {"one > two", "one &gt; two", "one > two"},
+      {"a <= b", "a &lt;= b", "a <= b"},
+      {"<i>x</i> < y", "x &lt; y", "x < y"},
+      {"Hello <i>World</i>", "Hello World", "Hello World"},
+  };
+  std::vector<DumpEntry> dump;
+  std::vector<std::string> stamps;
+  std::vector<ItemText> shown;
+  for (const Title& title : titles) {
+    const std::string date = "2008/04/2" + std::to_string(dump.size() + 1) + " 10:00";
+    dump.push_back({date, title.typed, {}, "Text.\r\n"});
+    stamps.push_back(date);
+    shown.push_back({title.shown, "Text."});
+  }
+  writeFile("diary.txt", dumpOf(dump));
+  const ProgramRun run = runJotfeed(answersFor(""));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  const std::string feed = readFile("feeds/000101010000-1.xml");
+  for (const Title& title : titles) {
+    EXPECT_NE(feed.find("         <title>" + title.inFeed + "</title>\r\n"), std::string::npos)
+        << title.typed << "\n"
+        << feed;
+  }
+  EXPECT_EQ(checkFeedTexts("feeds/000101010000-1.xml", stamps, shown), "");
+}
+
 TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
   writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "One", {}, "a\r\n"},
                                  {"2008/04/26 09:00", "Two", {}, "b\r\n"}}));

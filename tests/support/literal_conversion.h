@@ -74,31 +74,75 @@ inline std::string escapeXml(std::string_view text) {
   return result;
 }
 
-// Recursion depth is the number of tags: keep inputs small.
-inline std::string stripTags(std::string_view text) {
-  const std::string t = replaceEvery(text, "<br>", " ");
-  int a = findText(t, "<", 1);
-  const int b = findText(t, ">", 1);
+// Which angle brackets of `text` belong to tags, read from the left: a "<" opens a tag when an
+// ASCII letter, "/" or "!" follows it; a ">" closes one when such a "<" stands before it with
+// no ">" between them. A text of the same length: 't' at a tag's bracket, '.' elsewhere.
+inline std::string tagBracketMarks(std::string_view text) {
+  std::string marks(text.size(), '.');
+  bool open = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+    const bool startsTag = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
+                           next == '/' || next == '!';
+    if (text[at] == '<' && startsTag) {
+      marks[at] = 't';
+      open = true;
+    } else if (text[at] == '>') {
+      marks[at] = open ? 't' : '.';
+      open = false;
+    }
+  }
+  return marks;
+}
+
+// The position of the first `bracket` of a tag, counting from 1; 0 when there is none.
+inline int findTagBracket(std::string_view t, std::string_view marks, char bracket) {
+  for (std::size_t at = 0; at < t.size(); ++at) {
+    if (t[at] == bracket && marks[at] == 't') {
+      return static_cast<int>(at) + 1;
+    }
+  }
+  return 0;
+}
+
+// The rule's steps after the "<br>" replacement, on `t` whose tag brackets `marks` names; the
+// other brackets take no part and stay where they are. Recursion depth is the number of tags.
+inline std::string cutTags(const std::string& t, const std::string& marks) {
+  int a = findTagBracket(t, marks, '<');
+  const int b = findTagBracket(t, marks, '>');
   if (b > 0 && a > b) {
     a = 0;
   }
   const std::string tail = textFrom(t + " ", b + 1);
+  const std::string tailMarks = textFrom(marks + ".", b + 1);
   std::string r;
+  std::string rMarks;
   if (a == 0 && b == 0) {
     r = t;
+    rMarks = marks;
   } else if (a == 1 && b == 0) {
-    r = "";
   } else if (a <= 1 && b > 0) {
     r = tail;
+    rMarks = tailMarks;
   } else if (b == 0) {
     r = textRange(t, 1, a - 1);
+    rMarks = textRange(marks, 1, a - 1);
   } else {
     r = textRange(t, 1, a - 1) + tail;
+    rMarks = textRange(marks, 1, a - 1) + tailMarks;
   }
-  if (findText(r, ">", 1) + findText(r, "<", 1) > 1) {
-    r = stripTags(r);
+  if (findTagBracket(r, rMarks, '>') + findTagBracket(r, rMarks, '<') > 1) {
+    return cutTags(r, rMarks);
   }
   return trimBlanks(r);
+}
+
+// The brackets are told apart once, in the text after the "<br>" replacement. A later round
+// needs no replacement: the text before the first tag holds no tag bracket, so cutting a tag
+// never makes a new "<br>" of tag brackets.
+inline std::string stripTags(std::string_view text) {
+  const std::string t = replaceEvery(text, "<br>", " ");
+  return cutTags(t, tagBracketMarks(t));
 }
 
 // Repeats: the first `opener`, the first `closer` from `offset` positions after it, and every
