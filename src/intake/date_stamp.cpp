@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 
 #include "text/text.h"
 
@@ -67,7 +66,11 @@ DateRange parseDateRange(std::string_view answer) {
   range.start = buildBound(startText, false);
   range.end = buildBound(endText, true);
   if (range.start > range.end) {
-    std::swap(range.start, range.end);
+    // Typed the other way round ("2010 - 2009"): each text is read again in the other role,
+    // with that role's defaults, so the range covers both ends whole. Each text reads no later
+    // as a start than as an end, so the two come out in order.
+    range.start = buildBound(endText, false);
+    range.end = buildBound(startText, true);
   }
   return range;
 }

@@ -10,7 +10,9 @@
 
 namespace jotfeed {
 
-// Turns the answer of the date range question into two stamps, start never after end.
+// Turns the answer of the date range question into two stamps, start never after end: when the
+// first text reads later than the second, the second is read as the start and the first as the
+// end ("2010 - 2009" is 2009/01/01 00:00 to 2010/12/31 23:59).
 DateRange parseDateRange(std::string_view answer);
 
 // start <= stamp <= end, comparing bytes as unsigned values, a proper prefix first.

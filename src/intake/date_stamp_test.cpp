@@ -45,10 +45,24 @@ TEST(ParseDateRange, NormalisesEachBoundFieldByField) {
   }
 }
 
-TEST(ParseDateRange, ExchangesTheFinishedBoundsWhenStartIsLater) {
-  const DateRange range = parseDateRange("2008/05/01 - 2008/04/01");
-  EXPECT_EQ(range.start, "2008/04/01 23:59");
-  EXPECT_EQ(range.end, "2008/05/01 00:00");
+TEST(ParseDateRange, ReadsAReversedAnswerTheOtherWayRound) {
+  struct Case {
+    std::string_view answer, start, end;
+  };
+  const Case cases[] = {
+      {"2010 - 2009", "2009/01/01 00:00", "2010/12/31 23:59"},
+      {"2008/05/01 - 2008/04/01", "2008/04/01 00:00", "2008/05/01 23:59"},
+      {"2008/05 - 2008/04/30 12", "2008/04/30 12:00", "2008/05/31 23:59"},
+      {"2008/04/25 14:05 - 2008/04/25 9", "2008/04/25 09:00", "2008/04/25 14:05"},
+      // Bounds that come out in order are read as before.
+      {"2008/04/25 14:05 - 2008/04/25", "2008/04/25 14:05", "2008/04/25 23:59"},
+      {"2009 - 2009", "2009/01/01 00:00", "2009/12/31 23:59"},
+  };
+  for (const Case& c : cases) {
+    const DateRange range = parseDateRange(c.answer);
+    EXPECT_EQ(range.start, c.start) << "answer \"" << c.answer << '"';
+    EXPECT_EQ(range.end, c.end) << "answer \"" << c.answer << '"';
+  }
 }
 
 TEST(StampInRange, IncludesBothBoundsAndOrdersBytesUnsigned) {

@@ -188,6 +188,47 @@ TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
   EXPECT_FALSE(fileExists("feeds/200901010000-2.xml"));
 }
 
+// A range typed the other way round covers both of its ends whole.
+TEST_F(FeedRun, ReversedRangeCoversBothEnds) {
+  writeFile("diary.txt", dumpOf({{"2008/12/31 23:59", "Before", {}, "a\r\n"},
+                                 {"2009/01/01 00:00", "First", {}, "b\r\n"},
+                                 {"2010/07/01 12:00", "Middle", {}, "c\r\n"},
+                                 {"2010/12/31 23:59", "Last", {}, "d\r\n"},
+                                 {"2011/01/01 00:00", "After", {}, "e\r\n"}}));
+  struct Case {
+    std::string answer, start, end, stem;
+    std::vector<std::string> stamps;
+  };
+  const Case cases[] = {
+      {"2010 - 2009",
+       "2009/01/01 00:00",
+       "2010/12/31 23:59",
+       "200901010000",
+       {"2009/01/01 00:00", "2010/07/01 12:00", "2010/12/31 23:59"}},
+      {"2010/07/01 12:00 - 2009/01/01",
+       "2009/01/01 00:00",
+       "2010/07/01 12:00",
+       "200901010000",
+       {"2009/01/01 00:00", "2010/07/01 12:00"}},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = runJotfeed(answersFor(c.answer));
+    ASSERT_EQ(run.exitStatus, 0) << c.answer << "\n" << run.output;
+    EXPECT_NE(run.output.find("Processing entries between " + c.start + " and " + c.end +
+                              "\r\nEntries in this date range: " + std::to_string(c.stamps.size()) +
+                              "\r\n"),
+              std::string::npos)
+        << c.answer << "\n"
+        << run.output;
+    const std::string feedPath = "feeds/" + c.stem + "-1.xml";
+    EXPECT_NE(
+        readFile(feedPath).find("<description>" + c.start + " through " + c.end + "</description>"),
+        std::string::npos)
+        << c.answer;
+    EXPECT_EQ(checkFeed(feedPath, c.stamps), "") << c.answer;
+  }
+}
+
 // The date of entry `number` in the numbering tests: one day of May 2008 per number.
 std::string dateOfNumber(int number) {
   const int day = number % 28 + 1;
