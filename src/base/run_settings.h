@@ -35,7 +35,7 @@ struct PictureSettings {
 struct RunSettings {
   std::string feedDir;  // ends in the path separator
   DateRange range;
-  std::string imagePrefix;  // exactly as typed
+  std::string imagePrefix;  // as typed, with a "/" added when it ends inside a folder's name
   PictureSettings pictures;
   AudienceSwitches audience;
   bool stripLinks = true;

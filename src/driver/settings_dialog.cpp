@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "base/run_errors.h"
+#include "convert/picture_prefix.h"
 #include "intake/date_stamp.h"
 #include "platform/file_system.h"
 #include "platform/path_question.h"
@@ -47,7 +48,7 @@ RunSettings askRunSettings(Console& console, const EntryTable& entries,
   settings.range = askDateRange(console, entries);
 
   console.printPrompt("Remote Location of images (prefix) -->");
-  settings.imagePrefix = console.readAnswer();
+  settings.imagePrefix = withFolderSlash(console.readAnswer());
   console.printLine("OK: " + settings.imagePrefix);
   console.printLine("");
 

@@ -128,7 +128,7 @@ TEST_F(TerminalRun, DroppedPathsTabAndCursorKeysGiveTheAnswersMeant) {
   ASSERT_TRUE(terminal.waitForOutput("BLIST1**? ")) << terminal.output();
   const std::string& shown = terminal.output();
   for (const std::string line :
-       {"OK: diary.txt\r\n", "OK: My Pictures/\r\n", "OK: feeds\r\n", "OK: http://img.pics\r\n"}) {
+       {"OK: diary.txt\r\n", "OK: My Pictures/\r\n", "OK: feeds\r\n", "OK: http://img.pics/\r\n"}) {
     EXPECT_NE(shown.find(line), std::string::npos) << line << shown;
   }
 }
