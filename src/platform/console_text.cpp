@@ -1,6 +1,6 @@
 #include "platform/console_text.h"
 
-#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,14 +28,17 @@ std::size_t firstKeyLength(std::string_view typed) {
   }
   const unsigned char first = byteAt(0);
   if (first == kEscape) {
-    if (typed[1] == '[') {
+    if (typed[1] == '[' || typed[1] == 'O') {
+      // Parameter and intermediate bytes up to the final byte: "ESC O 2 Q" (a function key
+      // with Shift) is one key as much as "ESC [ 1 ; 2 Q".
       std::size_t end = 2;
-      while (end < typed.size() && (byteAt(end) < 0x40 || byteAt(end) > 0x7e)) {
+      while (end < typed.size() && byteAt(end) >= 0x20 && byteAt(end) < 0x40) {
         ++end;
       }
-      return std::min(end + 1, typed.size());
+      const bool hasFinalByte = end < typed.size() && byteAt(end) <= 0x7e && byteAt(end) >= 0x40;
+      return hasFinalByte ? end + 1 : end;
     }
-    return std::min<std::size_t>(typed[1] == 'O' ? 3 : 2, typed.size());
+    return 2;
   }
   if (first >= 0x80) {
     // A character of several bytes is one key, also while the rest of it is still on its way.

@@ -52,10 +52,10 @@ class ConsoleInput {
   // Keeps `bytes` as if they had been read, after what is read ahead already.
   void append(std::string_view bytes) { pending_ += bytes; }
   bool hasPending() const { return !pending_.empty(); }
-  // The first key of what is read ahead (nothing when nothing is): an escape sequence (ESC "[" up
-  // to its final byte, ESC "O" and one byte, ESC and one byte), a character of several bytes (a
+  // The first key of what is read ahead (nothing when nothing is): an escape sequence (ESC "[" or
+  // ESC "O", parameter bytes and the final byte; ESC and one byte), a character of several bytes (a
   // lead byte and its continuation bytes), or one byte. A sequence cut short ends where the bytes
-  // end.
+  // end, or before a byte that cannot belong to it.
   std::string takeKey();
 
  private:

@@ -96,6 +96,8 @@ TEST(ConsoleInputKeys, KeysTypedAheadComeOneByOneAsWholeSequences) {
       {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xc3y",
        {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xc3", "y"}},
       {"\x80\x1b[12", {"\x80", "\x1b[12"}},
+      // Keys with Shift, Ctrl or Alt carry parameters in either form.
+      {"\x1bO2Qy\x1b[1;2P\x1bO5A\x1bO", {"\x1bO2Q", "y", "\x1b[1;2P", "\x1bO5A", "\x1bO"}},
   };
   for (const Case& c : cases) {
     ConsoleInput input = inputOf({c.typed});

@@ -147,8 +147,8 @@ std::string sequenceForEditor(std::string_view sequence) {
   return "";
 }
 
-// Reads the rest of an escape sequence after its ESC: "[", parameter bytes and the final byte;
-// "O" and one byte; or one byte. What there is when the input ends first. A byte that cannot
+// Reads the rest of an escape sequence after its ESC: "[" or "O", parameter bytes and the final
+// byte; or one byte. What there is when the input ends first. A byte that cannot
 // be part of the sequence (a control, as when keys were typed before the terminal left its line
 // mode) ends it and goes to `after`, as does a sequence that runs on past any a terminal sends.
 std::string readEscapeSequence(ConsoleInput& input, std::string& after) {
@@ -165,9 +165,7 @@ std::string readEscapeSequence(ConsoleInput& input, std::string& after) {
       break;
     }
     sequence += *byte;
-    const bool ends = sequence.size() == 2 ? *byte != '[' && *byte != 'O'
-                      : sequence[1] == 'O' ? true
-                                           : value >= 0x40;
+    const bool ends = sequence.size() == 2 ? *byte != '[' && *byte != 'O' : value >= 0x40;
     if (ends) {
       break;
     }

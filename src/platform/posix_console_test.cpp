@@ -185,13 +185,14 @@ TEST(TerminalConsole, KeyIsTakenAtOnceWithoutEchoAndAnswersUseLineEditing) {
 }
 
 TEST(TerminalConsole, KeysTypedAheadAnswerOneQuestionEach) {
-  Terminal terminal({"key", "key", "key", "key", "key", "key"});
+  Terminal terminal({"key", "key", "key", "key", "key", "key", "key"});
   ASSERT_TRUE(terminal.waitForOutput("K?"));
   ASSERT_TRUE(terminal.waitForLineMode(false));
   terminal.type(
-      "yy\x1b[A\xc3\xa9\x1bOP"
+      "yy\x1b[A\xc3\xa9\x1bOP\x1bO2Q"
       "n");
-  for (const std::string_view result : {"K=79", "K=79", "K=1b5b41", "K=c3a9", "K=1b4f50", "K=6e"}) {
+  for (const std::string_view result :
+       {"K=79", "K=79", "K=1b5b41", "K=c3a9", "K=1b4f50", "K=1b4f3251", "K=6e"}) {
     ASSERT_TRUE(terminal.waitForOutput(result)) << terminal.output();
   }
   EXPECT_EQ(terminal.finish(), 0);
@@ -214,6 +215,8 @@ TEST(TerminalConsole, AnswersAreEditedAsInAShell) {
       {"abxcd" + left + left + "\x7f\r", "61626364"},
       {"ab\x1b[A\x1b[15~\x1b[C\x1bOP\x1b[1;5Dc\r", "616263"},
       {"ab\x1b[7~c\x1b[8~\x1bOD\x1bOCd\r", "63616264"},
+      // Keys with Shift or Ctrl, in the form with "O" as in the one with "[".
+      {"ab\x1bO2Qc\x1bO5D\x1b[1;2Q\r", "616263"},
       {"Jos\xc3\xa9" + left + "x\r", "4a6f7378c3a9"},
   };
   for (const Case& c : cases) {
