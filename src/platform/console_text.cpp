@@ -78,6 +78,27 @@ std::string printedPrompt(std::string_view text, bool onScreen) {
   return onScreen ? withControlBytesShown(text) : std::string(text);
 }
 
+namespace {
+
+// How soon after a key an Enter must come to belong to it: a second covers a hurried "y",
+// Enter; whoever pauses longer means the Enter as an answer of its own.
+constexpr std::chrono::seconds kEnterWithKey{1};
+// Input that a wait brings sooner than this was typed before the wait began: nobody answers
+// a question that fast.
+constexpr std::chrono::milliseconds kTypedBeforeTheWait{100};
+
+}  // namespace
+
+bool ConsoleInput::readMore() {
+  const Clock::time_point began = now_();
+  if (!readMore_(pending_)) {
+    return false;
+  }
+  lastWaitBegan_ = began;
+  lastArrival_ = now_();
+  return true;
+}
+
 std::string ConsoleInput::readLine() {
   passOverEnterAfterKey();
   std::size_t searched = 0;
@@ -89,7 +110,7 @@ std::string ConsoleInput::readLine() {
       return withoutCarriageReturn(std::move(line));
     }
     searched = pending_.size();
-    if (!readMore_(pending_)) {
+    if (!readMore()) {
       if (pending_.empty()) {
         throw RunFailure("console input ended");
       }
@@ -103,7 +124,7 @@ std::string ConsoleInput::readLine() {
 std::optional<char> ConsoleInput::readByte() {
   passOverEnterAfterKey();
   while (pending_.empty()) {
-    if (!readMore_(pending_)) {
+    if (!readMore()) {
       return std::nullopt;
     }
   }
@@ -120,30 +141,41 @@ std::string ConsoleInput::readLineKey() {
 std::string ConsoleInput::readKey(const std::function<void()>& waitForKeys) {
   for (;;) {
     if (pending_.empty()) {
+      const Clock::time_point began = now_();
       waitForKeys();
+      lastWaitBegan_ = began;
+      lastArrival_ = now_();
     }
     if (enterBelongsToKey_) {
-      dropEnterAfterKey();
+      dropEnterAfterKey(false);
       if (pending_.empty()) {
         continue;
       }
     }
     std::string key = takeKey();
     enterBelongsToKey_ = key != "\r" && key != "\n";
+    keyArrival_ = lastArrival_;
+    if (enterBelongsToKey_ && !pending_.empty()) {
+      dropEnterAfterKey(true);  // typed before the key was read
+    }
     return key;
   }
 }
 
 void ConsoleInput::passOverEnterAfterKey() {
   if (enterBelongsToKey_) {
-    while (pending_.empty() && readMore_(pending_)) {
+    while (pending_.empty() && readMore()) {
     }
-    dropEnterAfterKey();
+    dropEnterAfterKey(false);
   }
 }
 
-void ConsoleInput::dropEnterAfterKey() {
+void ConsoleInput::dropEnterAfterKey(bool atOnce) {
   enterBelongsToKey_ = false;
+  if (!atOnce && lastArrival_ - keyArrival_ > kEnterWithKey &&
+      lastArrival_ - lastWaitBegan_ >= kTypedBeforeTheWait) {
+    return;
+  }
   if (pending_.starts_with("\r\n")) {
     pending_.erase(0, 2);
   } else if (pending_.starts_with('\r') || pending_.starts_with('\n')) {

@@ -3,6 +3,7 @@
 // key presses. The system calls stay in posix_console.cpp and windows_console.cpp.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,10 +27,13 @@ std::string printedPrompt(std::string_view text, bool onScreen);
 // what a key press brought, so that keys typed ahead answer the next questions, one each.
 class ConsoleInput {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // `readMore` appends the next bytes of input to its argument; false at the end of the input
-  // or on an error.
-  explicit ConsoleInput(std::function<bool(std::string&)> readMore)
-      : readMore_(std::move(readMore)) {}
+  // or on an error. `now` tells when input arrives.
+  explicit ConsoleInput(std::function<bool(std::string&)> readMore,
+                        std::function<Clock::time_point()> now = Clock::now)
+      : readMore_(std::move(readMore)), now_(std::move(now)) {}
 
   // The next line without its LF and a CR right before it. A last line without LF is still a
   // line; throws RunFailure when no line is left.
@@ -39,8 +43,11 @@ class ConsoleInput {
   std::string readLineKey();
   // A key pressed on a terminal or console window: the first key of what is read ahead, after
   // `waitForKeys` has appended the next key presses (or thrown) when nothing is. Many people
-  // press Enter after a key: one Enter (CR, LF or CR LF) typed right after a key other than
-  // Enter belongs to that key and is passed over, before the next key or the next line alike.
+  // press Enter after a key: one Enter (CR, LF or CR LF) that comes at once after a key other
+  // than Enter belongs to that key and is passed over, before the next key or the next line
+  // alike. At once is: already typed when the key was read, arriving within a second of the
+  // key, or typed before the wait for it began (while the program was busy, so that it cannot
+  // answer what was asked after it). An Enter that comes later is an answer of its own.
   std::string readKey(const std::function<void()>& waitForKeys);
 
   // The next byte, for a line editor that reads byte by byte; an Enter after a key is passed
@@ -48,7 +55,7 @@ class ConsoleInput {
   std::optional<char> readByte();
 
   // Reads more input into what is read ahead; false at the end of the input.
-  bool readMore() { return readMore_(pending_); }
+  bool readMore();
   // Keeps `bytes` as if they had been read, after what is read ahead already.
   void append(std::string_view bytes) { pending_ += bytes; }
   bool hasPending() const { return !pending_.empty(); }
@@ -62,11 +69,17 @@ class ConsoleInput {
   // Passes over an Enter at the start of what is read ahead when it follows a key; the first
   // reads more input for that when nothing is read ahead.
   void passOverEnterAfterKey();
-  void dropEnterAfterKey();
+  // Passes over an Enter at the start of what is read ahead; only when it came at once after
+  // the key unless `atOnce` says it did.
+  void dropEnterAfterKey(bool atOnce);
 
   std::function<bool(std::string&)> readMore_;
+  std::function<Clock::time_point()> now_;
   std::string pending_;
-  bool enterBelongsToKey_ = false;  // the last thing taken was a key other than Enter
+  Clock::time_point lastWaitBegan_;  // when the last read began to wait for input,
+  Clock::time_point lastArrival_;    // and when it brought some
+  bool enterBelongsToKey_ = false;   // the last thing taken was a key other than Enter, and
+  Clock::time_point keyArrival_;     // the read that brought it came then
 };
 
 }  // namespace jotfeed

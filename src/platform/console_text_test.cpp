@@ -1,5 +1,6 @@
 #include "platform/console_text.h"
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -149,6 +150,63 @@ TEST(ConsoleInputKeys, OneEnterTypedRightAfterAKeyBelongsToIt) {
       const std::string got = c.calls[i] == 'k' ? input.readKey(waitForKeys) : input.readLine();
       EXPECT_EQ(got, c.results[i]) << "call " << i << " of \"" << c.calls << '"';
     }
+  }
+}
+
+// Input that arrives as typed on a terminal: each chunk comes `after` the read for it began,
+// as a clock of its own tells.
+struct TimedChunk {
+  std::string bytes;
+  std::chrono::milliseconds after{0};
+};
+
+// "k" reads a key, "l" a line, and "b" is the program busy for five seconds, asking nothing.
+TEST(ConsoleInputKeys, AnEnterThatComesLaterIsAnAnswerOfItsOwn) {
+  using std::chrono::milliseconds;
+  struct Case {
+    std::vector<TimedChunk> chunks;
+    std::string calls;
+    std::vector<std::string> results;
+  };
+  const Case cases[] = {
+      // Within a second of the key, the Enter belongs to it; later it answers the next key.
+      {{{"y"}, {"\r", milliseconds(900)}, {"n", milliseconds(3000)}}, "kk", {"y", "n"}},
+      {{{"y"}, {"\r", milliseconds(2000)}}, "kk", {"y", "\r"}},
+      {{{"y"}, {"\r", milliseconds(1200)}}, "kl", {"y", ""}},
+      {{{"y"}, {"\r", milliseconds(2000)}, {"\r", milliseconds(300)}}, "kkk", {"y", "\r", "\r"}},
+      // Typed with the key, or while the program was busy, however long ago.
+      {{{"y\r", milliseconds(5000)}, {"n", milliseconds(5000)}}, "kk", {"y", "n"}},
+      {{{"y"}, {"\r"}, {"n", milliseconds(5000)}}, "kbk", {"y", "n"}},
+      {{{"y"}, {"\r"}, {"x\n"}}, "kbl", {"y", "x"}},
+      {{{"y"}, {"\r", milliseconds(400)}}, "kbk", {"y", "\r"}},
+  };
+  for (const Case& c : cases) {
+    auto now = std::make_shared<ConsoleInput::Clock::time_point>();
+    auto next = std::make_shared<std::size_t>(0);
+    ConsoleInput input(
+        [chunks = c.chunks, next, now](std::string& pending) {
+          if (*next == chunks.size()) {
+            return false;
+          }
+          *now += chunks[*next].after;
+          pending += chunks[(*next)++].bytes;
+          return true;
+        },
+        [now] { return *now; });
+    const auto waitForKeys = [&] {
+      if (!input.readMore()) {
+        throw RunFailure("console input ended");
+      }
+    };
+    std::vector<std::string> results;
+    for (const char call : c.calls) {
+      if (call == 'b') {
+        *now += std::chrono::seconds(5);
+      } else {
+        results.push_back(call == 'k' ? input.readKey(waitForKeys) : input.readLine());
+      }
+    }
+    EXPECT_EQ(results, c.results) << "calls \"" << c.calls << "\", case " << (&c - cases);
   }
 }
 

@@ -108,6 +108,46 @@ TEST_F(TerminalRun, EnterAfterAKeyBelongsToThatKey) {
   }
 }
 
+// An Enter pressed two seconds after a key answer is an answer of its own: "No" at a key
+// question, the start at "Ready?". An Enter typed with the key still belongs to it.
+TEST_F(TerminalRun, AnEnterPressedLaterIsAnAnswerOfItsOwn) {
+  PtySession terminal([] { return runProgram({}); });
+  ASSERT_TRUE(terminal.started());
+  const std::vector<Step> steps = {{"diary dump --> ", "diary.txt\r"},
+                                   {"image directory --> ", "in\r"},
+                                   {"(y/n)", "n", true},
+                                   {"RSS files -->", "feeds\r"},
+                                   {"image files -->", "out\r"},
+                                   {"HH:MM\"", "\r"},
+                                   {"(prefix) -->", "\r"},
+                                   {"dimension) -->", "80\r"},
+                                   {"BLIST1**? ", "y", true}};
+  ASSERT_TRUE(answerAll(terminal, steps));
+  ASSERT_TRUE(terminal.waitForOutput("Yes\r\n")) << terminal.output();
+  sleep(2);
+  terminal.type("\r");
+  const std::vector<Step> more = {{"OKUONLY**? ", "y\r", true},
+                                  {"YOUTH**? ", "n", true},
+                                  {"Directives? ", "n", true},
+                                  {"links? ", "y", true}};
+  ASSERT_TRUE(answerAll(terminal, more));
+  ASSERT_TRUE(terminal.waitForOutput("start!")) << terminal.output();
+  sleep(2);
+  terminal.type("\r");
+  ASSERT_TRUE(terminal.waitForOutput("Complete!")) << terminal.output();
+  EXPECT_EQ(terminal.finish(), 0);
+  const std::string& shown = terminal.output();
+  EXPECT_NE(shown.find("  Include **BLIST1**? Yes\r\n"
+                       "  Include **BLIST2**? No\r\n"
+                       "  Include **OKUONLY**? Yes\r\n"
+                       "  Include **ADULT/YOUTH**? No\r\n"
+                       "  Include other **USER** Directives? No\r\n"
+                       "\r\n"
+                       "  Strip all internal (OKU) links? Yes\r\n"),
+            std::string::npos)
+      << shown;
+}
+
 // Paths dropped from a file manager in either quoting style, a folder name completed by Tab,
 // and an answer edited in its middle with the cursor keys.
 TEST_F(TerminalRun, DroppedPathsTabAndCursorKeysGiveTheAnswersMeant) {
