@@ -3,10 +3,12 @@
 #include <editline/readline.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/run_errors.h"
 #include "platform/console_text.h"
@@ -215,10 +218,150 @@ int readEditedCharacter(std::FILE*) {
   }
 }
 
-// File names completed by Tab: the whole answer is one path, blanks included, and a completed
-// name is put in as it is, without a blank after it and without escapes.
+// The line editor holds characters of the locale's encoding, and would drop the bytes of a file
+// name that form none (a name in another encoding). Such a byte travels through the editor as
+// a character of the private use area, U+EF80 plus the byte's value less 0x80, where the
+// terminal shows it as a character of no meaning and no effect; a path answer gets the byte
+// back. Only where the locale's encoding is UTF-8 (elsewhere every byte is a character).
+constexpr wchar_t kFirstStandIn = 0xef80;
+bool editorHasStandIns = false;
+
+std::string textForEditor(std::string_view bytes) {
+  if (!editorHasStandIns) {
+    return std::string(bytes);
+  }
+  std::string text;
+  std::mbstate_t state{};
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    wchar_t character = 0;
+    const std::size_t used = std::mbrtowc(&character, bytes.data() + at, bytes.size() - at, &state);
+    if (used == 0 || used > bytes.size() - at) {  // a byte 0, or no character
+      state = std::mbstate_t{};
+      const auto value = static_cast<unsigned char>(bytes[at]);
+      if (value < 0x80) {
+        text += bytes[at];
+      } else {
+        char standIn[MB_LEN_MAX];
+        const std::size_t length =
+            std::wcrtomb(standIn, static_cast<wchar_t>(kFirstStandIn + value - 0x80), &state);
+        text.append(standIn, length);
+      }
+      ++at;
+      continue;
+    }
+    text.append(bytes.substr(at, used));
+    at += used;
+  }
+  return text;
+}
+
+std::string bytesFromEditor(std::string_view text) {
+  if (!editorHasStandIns) {
+    return std::string(text);
+  }
+  std::string bytes;
+  std::mbstate_t state{};
+  std::size_t at = 0;
+  while (at < text.size()) {
+    wchar_t character = 0;
+    const std::size_t used = std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
+    if (used == 0 || used > text.size() - at) {
+      state = std::mbstate_t{};
+      bytes += text[at++];
+      continue;
+    }
+    if (character >= kFirstStandIn && character < kFirstStandIn + 0x80) {
+      bytes += static_cast<char>(character - kFirstStandIn + 0x80);
+    } else {
+      bytes.append(text.substr(at, used));
+    }
+    at += used;
+  }
+  return bytes;
+}
+
+// `bytes` cut back to its longest start that does not end inside a character of several bytes.
+std::string wholeCharactersOf(std::string_view bytes) {
+  std::size_t end = 0;
+  std::mbstate_t state{};
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t used = std::mbrtowc(nullptr, bytes.data() + at, bytes.size() - at, &state);
+    if (used == static_cast<std::size_t>(-2)) {
+      break;  // cut off at the end
+    }
+    at += used == 0 || used == static_cast<std::size_t>(-1) ? 1 : used;
+    if (used == static_cast<std::size_t>(-1)) {
+      state = std::mbstate_t{};
+    }
+    end = at;
+  }
+  return std::string(bytes.substr(0, end));
+}
+
+bool isFolder(const std::string& path) {
+  struct stat status;
+  if (path.starts_with("~/")) {
+    const char* home = std::getenv("HOME");
+    return home != nullptr && stat((home + path.substr(1)).c_str(), &status) == 0 &&
+           S_ISDIR(status.st_mode);
+  }
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+char* copyForEditor(const std::string& text) {
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy != nullptr) {
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+  }
+  return copy;
+}
+
+// File names completed by Tab: the whole answer is one path, blanks included. A name is put in
+// as it is, without escapes, with its own bytes, and a folder with "/" after it, so that the
+// next Tab goes on inside it. The editor puts in the first entry of what this returns (the one
+// name, or what all names begin with) and lists the others on a second Tab: they are shown
+// with their control bytes as "?", since a name can hold anything but "/" and byte 0.
 char** completeFileName(const char* text, int, int) {
-  return rl_completion_matches(text, rl_filename_completion_function);
+  rl_attempted_completion_over = 1;
+  const std::string typed = bytesFromEditor(text);
+  std::vector<std::string> names;
+  for (int state = 0;; ++state) {
+    char* name = rl_filename_completion_function(typed.c_str(), state);
+    if (name == nullptr) {
+      break;
+    }
+    names.emplace_back(name);
+    std::free(name);
+  }
+  if (names.empty()) {
+    return nullptr;
+  }
+  std::string common = names.front();
+  for (const std::string& name : names) {
+    std::size_t same = 0;
+    while (same < common.size() && same < name.size() && common[same] == name[same]) {
+      ++same;
+    }
+    common.resize(same);
+  }
+  char** matches = static_cast<char**>(std::calloc(names.size() + 2, sizeof(char*)));
+  if (matches == nullptr) {
+    return nullptr;
+  }
+  if (names.size() == 1) {
+    matches[0] = copyForEditor(textForEditor(isFolder(common) ? common + "/" : common));
+    return matches;
+  }
+  matches[0] = copyForEditor(textForEditor(wholeCharactersOf(common)));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    const std::size_t slash = name.find_last_of('/', name.size() - 1);
+    const std::string shown = slash == std::string::npos ? name : name.substr(slash + 1);
+    matches[i + 1] = copyForEditor(withControlBytesShown(shown) + (isFolder(name) ? "/" : ""));
+  }
+  return matches;
 }
 
 // Readies the line editor for this process: it reads through readEditedCharacter, leaves the
@@ -240,6 +383,10 @@ void prepareLineEditor() {
   // Set up now, while the terminal still echoes: an editor first started with echo off would
   // turn editing off for good, and each answer switches echo off before the prompt.
   rl_initialize();
+  char standIn[MB_LEN_MAX];
+  std::mbstate_t state{};
+  editorHasStandIns = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 &&
+                      std::wcrtomb(standIn, kFirstStandIn, &state) != static_cast<std::size_t>(-1);
 }
 
 // One answer typed with the line editor after `prompt`, which the editor prints and redraws.
@@ -267,7 +414,7 @@ std::string readEditedLine(ConsoleInput& input, const std::string& prompt, bool 
   if (!line) {
     throw RunFailure("console input ended");
   }
-  return std::string(line.get());
+  return completesNames ? bytesFromEditor(line.get()) : std::string(line.get());
 }
 
 }  // namespace

@@ -239,10 +239,16 @@ TEST(TerminalConsole, TabCompletesNamesInPathAnswersOnly) {
   struct Case {
     std::string call, typed, result;
   };
+  // A folder completes with its "/", so that the next Tab goes on inside it; a name that is
+  // not UTF-8 keeps its bytes.
+  writeFile("caf\xe9.txt", "");
   const Case cases[] = {
-      {"path", "My\t\r", "P=4d79205069637475726573"},                       // My Pictures
-      {"path", "My Pictures/2\t\r", "P=4d792050696374757265732f32303038"},  // .../2008
-      {"path", "di\t\r", "P=64696172792e747874"},                           // diary.txt
+      {"path", "My\t\r", "P=4d792050696374757265732f"},                        // My Pictures/
+      {"path", "My\t\t\r", "P=4d792050696374757265732f323030382f"},            // .../2008/
+      {"path", "My Pictures/2\t\r", "P=4d792050696374757265732f323030382f"},   // .../2008/
+      {"path", "di\t\r", "P=64696172792e747874"},                              // diary.txt
+      {"path", "caf\t\r", "P=636166e92e747874"},                               // caf\xe9.txt
+      {"path", "caf\t\x1b[D\x1b[D\x1b[D\x1b[D\x1b[3~\r", "P=636166e9747874"},  // caf\xe9txt
       {"answer", "fe\t\r", "A=666509"},
   };
   for (const Case& c : cases) {
@@ -252,6 +258,37 @@ TEST(TerminalConsole, TabCompletesNamesInPathAnswersOnly) {
     terminal.type(c.typed);
     EXPECT_TRUE(terminal.waitForOutput(c.result + "\r\n")) << terminal.output();
     EXPECT_EQ(terminal.finish(), 0);
+  }
+}
+
+// A second Tab lists the names that fit; a name can hold any byte but "/" and 0, and those
+// that would command the terminal show as "?" there.
+TEST(TerminalConsole, TabListsNamesWithTheirControlBytesShown) {
+  TempDir dir;
+  makeDirs("pics");
+  writeFile("pics/a\x1b]0;owned\x07", "");
+  writeFile("pics/a\x1b[2J", "");
+  writeFile(
+      "pics/a\xc2\x9b"
+      "2J",
+      "");
+  makeDirs(
+      "pics/a\x9b"
+      "3J");
+  Terminal terminal({"path"});
+  ASSERT_TRUE(terminal.waitForOutput("P?"));
+  ASSERT_TRUE(terminal.waitForLineMode(false));
+  terminal.type("pics/a\t\t");
+  ASSERT_TRUE(terminal.waitForOutput("a?3J/")) << terminal.output();
+  terminal.type("\x15\r");  // Ctrl-U: the line is emptied
+  ASSERT_TRUE(terminal.waitForOutput("P=\r\n")) << terminal.output();
+  EXPECT_EQ(terminal.finish(), 0);
+  const std::string& shown = terminal.output();
+  for (const std::string_view listed : {"a?]0;owned?", "a?[2J", "a?2J", "a?3J/"}) {
+    EXPECT_NE(shown.find(listed), std::string::npos) << listed << " in " << shown;
+  }
+  for (const std::string_view command : {"\x1b]", "\x1b[2J", "\xc2\x9b", "\x9b"}) {
+    EXPECT_EQ(shown.find(command), std::string::npos) << shown;
   }
 }
 
