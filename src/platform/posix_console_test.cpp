@@ -18,15 +18,6 @@
 namespace jotfeed {
 namespace {
 
-// ThreadSanitizer holds back a signal that arrives outside a blocking call until the probe's
-// next intercepted call; a Ctrl-C or Ctrl-Z typed in the instant before the probe enters read()
-// then waits there for good. The tests that type them run in every other build.
-#ifdef __SANITIZE_THREAD__
-constexpr bool kSignalsHeldBack = true;
-#else
-constexpr bool kSignalsHeldBack = false;
-#endif
-
 struct ProbeRun {
   std::string output;
   int status = -1;
@@ -324,9 +315,6 @@ TEST(TerminalConsole, ControlBytesInPrintedTextsShowAsQuestionMarks) {
 }
 
 TEST(TerminalConsole, StopAndGoOnDuringAKeyWait) {
-  if (kSignalsHeldBack) {
-    GTEST_SKIP() << "signals are held back under ThreadSanitizer";
-  }
   // Ctrl-Z gives the shell its terminal back in line mode; after "fg" the key wait goes on
   // in key mode, whether or not the shell set its own settings meanwhile.
   for (const Start start : {Start::ProbeAsJob, Start::ProbeAsJobOfResettingShell}) {
@@ -352,9 +340,6 @@ TEST(TerminalConsole, StopAndGoOnDuringAKeyWait) {
 }
 
 TEST(TerminalConsole, StopAndGoOnWhileAnAnswerIsEdited) {
-  if (kSignalsHeldBack) {
-    GTEST_SKIP() << "signals are held back under ThreadSanitizer";
-  }
   // The shell gets its terminal back as it was; after "fg" the line editor has it again, with
   // what was typed before.
   Terminal terminal({"answer"}, Start::ProbeAsJobOfResettingShell);
@@ -374,9 +359,6 @@ TEST(TerminalConsole, StopAndGoOnWhileAnAnswerIsEdited) {
 }
 
 TEST(TerminalConsole, InterruptDuringAKeyWaitRestoresTheTerminal) {
-  if (kSignalsHeldBack) {
-    GTEST_SKIP() << "signals are held back under ThreadSanitizer";
-  }
   Terminal terminal({"key"});
   ASSERT_TRUE(terminal.waitForOutput("K?"));
   ASSERT_TRUE(terminal.waitForLineMode(false));
@@ -387,9 +369,6 @@ TEST(TerminalConsole, InterruptDuringAKeyWaitRestoresTheTerminal) {
 }
 
 TEST(TerminalConsole, InterruptDuringATextQuestionLeavesTheTerminalAsItWas) {
-  if (kSignalsHeldBack) {
-    GTEST_SKIP() << "signals are held back under ThreadSanitizer";
-  }
   // Straight at the question, and after a key wait has switched the terminal and back.
   const std::vector<std::vector<std::string>> runs = {{"answer"}, {"key", "answer"}};
   for (const std::vector<std::string>& calls : runs) {
