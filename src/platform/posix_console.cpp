@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/run_errors.h"
@@ -49,9 +51,8 @@ void restoreTerminal() {
 }
 
 // Sets `mode` for a key wait or an edited answer, to be undone by restoreTerminal; `saved` is
-// the terminal as it was.
-bool enterMode(const struct termios& saved, const struct termios& mode) {
-  const std::lock_guard lock(terminalMutex);
+// the terminal as it was. Under terminalMutex.
+bool enterModeLocked(const struct termios& saved, const struct termios& mode) {
   savedTerminal = saved;
   modeInUse = mode;
   terminalChanged = 1;
@@ -60,6 +61,11 @@ bool enterMode(const struct termios& saved, const struct termios& mode) {
     return false;
   }
   return true;
+}
+
+bool enterMode(const struct termios& saved, const struct termios& mode) {
+  const std::lock_guard lock(terminalMutex);
+  return enterModeLocked(saved, mode);
 }
 
 void leaveMode() {
@@ -196,12 +202,40 @@ std::optional<char> readEditorByte() {
   return byte;
 }
 
+// The console's lock while the line editor runs: the editor sets and resets the terminal's mode
+// itself, so it runs under the lock, which it gives up only while it waits for a key. The
+// interruption watcher then finds the terminal either in the editor's mode, which it knows how
+// to undo, or as the console found it.
+std::unique_lock<std::mutex>* editorLock = nullptr;
+
+// How many calls of the interruption watcher wait for the console's lock. They go before the
+// line editor, which gives the lock up only for a moment when keys are typed ahead.
+std::atomic<int> watcherWaiting = 0;
+
+std::unique_lock<std::mutex> lockForWatcher() {
+  ++watcherWaiting;
+  std::unique_lock lock(terminalMutex);
+  --watcherWaiting;
+  return lock;
+}
+
+// The next byte for the line editor, waited for without the console's lock.
+std::optional<char> readEditorByteUnlocked() {
+  editorLock->unlock();
+  while (watcherWaiting > 0) {
+    std::this_thread::yield();
+  }
+  const std::optional<char> byte = readEditorByte();
+  editorLock->lock();
+  return byte;
+}
+
 // The line editor's next character, decoded from the input in the locale's encoding; bytes
 // that form no character are passed over. EOF at the end of the input.
 int readEditedCharacter(std::FILE*) {
   std::mbstate_t state{};
   for (;;) {
-    const std::optional<char> byte = readEditorByte();
+    const std::optional<char> byte = readEditorByteUnlocked();
     if (!byte) {
       return EOF;
     }
@@ -403,14 +437,17 @@ std::string readEditedLine(ConsoleInput& input, const std::string& prompt, bool 
   editMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   editMode.c_cc[VMIN] = 1;
   editMode.c_cc[VTIME] = 0;
-  if (!enterMode(current, editMode)) {
+  std::unique_lock lock(terminalMutex);
+  if (!enterModeLocked(current, editMode)) {
     throw RunFailure("cannot set the terminal mode");
   }
   editedInput = &input;
+  editorLock = &lock;
   rl_inhibit_completion = completesNames ? 0 : 1;
   const std::unique_ptr<char, decltype(&std::free)> line(readline(prompt.c_str()), &std::free);
+  editorLock = nullptr;
   editedInput = nullptr;
-  leaveMode();
+  restoreTerminal();
   if (!line) {
     throw RunFailure("console input ended");
   }
@@ -420,7 +457,7 @@ std::string readEditedLine(ConsoleInput& input, const std::string& prompt, bool 
 }  // namespace
 
 void restoreTerminalForGood() {
-  terminalMutex.lock();  // never unlocked: the process ends with the terminal as it was
+  lockForWatcher().release();  // never unlocked: the process ends with the terminal as it was
   restoreTerminal();
 }
 
@@ -429,7 +466,7 @@ void restoreTerminalInSignalHandler() {
 }
 
 void stopWithTerminalRestored(const std::function<void()>& stop) {
-  const std::lock_guard lock(terminalMutex);
+  const std::unique_lock lock = lockForWatcher();
   const bool changed = terminalChanged != 0;
   if (changed) {
     // The line editor may have set a mode of its own since: that is the one to take back.
@@ -443,7 +480,7 @@ void stopWithTerminalRestored(const std::function<void()>& stop) {
 }
 
 void takeBackTerminalMode() {
-  const std::lock_guard lock(terminalMutex);
+  const std::unique_lock lock = lockForWatcher();
   if (terminalChanged != 0) {
     tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse);
   }

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,14 @@
 
 namespace jotfeed {
 namespace {
+
+// The sanitizers slow the probe down many times: fewer runs of the signal stress test still
+// meet every point of the line editor.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSignalRuns = 12;
+#else
+constexpr int kSignalRuns = 40;
+#endif
 
 struct ProbeRun {
   std::string output;
@@ -385,6 +394,40 @@ TEST(TerminalConsole, InterruptDuringATextQuestionLeavesTheTerminalAsItWas) {
     EXPECT_EQ(terminal.finish(), 128 + SIGINT) << calls.size() << " calls";
     EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()))
         << calls.size() << " calls";
+  }
+}
+
+// Answers typed as fast as the line editor takes them, so that it sets and resets the terminal
+// all the time, and an ending signal at a random moment among them: at whatever point of the
+// editor it comes, the terminal is left as the probe found it.
+TEST(TerminalConsole, ASignalAnywhereInTheLineEditorLeavesTheTerminalAsItWas) {
+  constexpr int kAnswers = 300;
+  // One answer more than typed: the probe waits for it when the signal comes late.
+  const std::vector<std::string> calls(kAnswers + 1, "answer");
+  std::string typed;
+  for (int i = 0; i < kAnswers; ++i) {
+    typed += "ab\x1b[D\x7f\r";  // Left and Backspace: each answer is edited, and is "b"
+  }
+  std::mt19937 random(20261218);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (int run = 0; run < kSignalRuns; ++run) {
+    const int signalNumber = signals[run % 3];
+    const int answered = std::uniform_int_distribution<int>(0, kAnswers / 3)(random);
+    const int delay = std::uniform_int_distribution<int>(0, 3000)(random);
+    const std::string what = "signal " + std::to_string(signalNumber) + " after " +
+                             std::to_string(answered) + " answers and " + std::to_string(delay) +
+                             " us";
+    Terminal terminal(calls);
+    ASSERT_TRUE(terminal.waitForOutput("A?"));
+    ASSERT_TRUE(terminal.waitForLineMode(false));
+    terminal.type(typed);
+    for (int i = 0; i < answered; ++i) {
+      ASSERT_TRUE(terminal.waitForOutput("A=62\r\n")) << what << terminal.output();
+    }
+    usleep(static_cast<useconds_t>(delay));
+    terminal.sendSignal(signalNumber);
+    EXPECT_EQ(terminal.finish(), 128 + signalNumber) << what;
+    EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings())) << what;
   }
 }
 
