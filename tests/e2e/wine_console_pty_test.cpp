@@ -262,6 +262,49 @@ TEST_F(WineConsole, EnterAfterAKeyBelongsToThatKey) {
       << text;
 }
 
+// An Enter pressed two seconds after a key answer is an answer of its own: "No" at a key
+// question, the start at "Ready?". An Enter typed with the key still belongs to it.
+TEST_F(WineConsole, AnEnterPressedLaterIsAnAnswerOfItsOwn) {
+  PtySession console(runUnderWine);
+  ASSERT_TRUE(console.started());
+  const std::vector<Step> steps = {{"diary dump -->", "diary.txt\r"},
+                                   {"image directory -->", "in\r"},
+                                   {"(y/n)", "n"},
+                                   {"RSS files -->", "feeds\r"},
+                                   {"image files -->", "out\r"},
+                                   {"HH:MM\"", "\r"},
+                                   {"(prefix) -->", "\r"},
+                                   {"dimension) -->", "80\r"},
+                                   {"BLIST1**?", "y"}};
+  for (const Step& step : steps) {
+    ASSERT_TRUE(answer(console, step.prompt, step.keys)) << consoleText(console.output());
+  }
+  ASSERT_TRUE(console.waitForOutput("Yes\r")) << consoleText(console.output());
+  sleep(2);
+  console.type("\r");
+  const std::vector<Step> more = {
+      {"OKUONLY**?", "y\r"}, {"YOUTH**?", "n"}, {"Directives?", "n"}, {"links?", "y"}};
+  for (const Step& step : more) {
+    ASSERT_TRUE(answer(console, step.prompt, step.keys)) << consoleText(console.output());
+  }
+  ASSERT_TRUE(console.waitForOutput("start!")) << consoleText(console.output());
+  sleep(2);
+  console.type("\r");
+  ASSERT_TRUE(console.waitForOutput("000101010000-*.xml\r")) << consoleText(console.output());
+  ASSERT_TRUE(answer(console, "Press any key to close this window.", "q"));
+  EXPECT_EQ(console.finish(), 0);
+  const std::string text = consoleText(console.output());
+  EXPECT_NE(text.find("  Include **BLIST1**? Yes\r\n"
+                      "  Include **BLIST2**? No\r\n"
+                      "  Include **OKUONLY**? Yes\r\n"
+                      "  Include **ADULT/YOUTH**? No\r\n"
+                      "  Include other **USER** Directives? No\r\n"
+                      "\r\n"
+                      "  Strip all internal (OKU) links? Yes\r\n"),
+            std::string::npos)
+      << text;
+}
+
 // Started in a console window of its own, as by a double-click, the program keeps the window
 // after an early end until a key is pressed; started from a Command Prompt it does not wait.
 TEST_F(WineConsole, AWindowOfItsOwnStaysUntilAKeyIsPressed) {
