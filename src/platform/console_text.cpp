@@ -183,6 +183,27 @@ void ConsoleInput::dropEnterAfterKey(bool atOnce) {
   }
 }
 
+bool ConsoleInput::endsInsideEscapeSequence() const {
+  const std::size_t start = pending_.rfind('\x1b');
+  if (start == std::string::npos) {
+    return false;
+  }
+  const std::string_view tail = std::string_view(pending_).substr(start);
+  if (tail.size() == 1) {
+    return true;
+  }
+  if (tail[1] != '[' && tail[1] != 'O') {
+    return false;
+  }
+  for (const char byte : tail.substr(2)) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value < 0x20 || value >= 0x40) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string ConsoleInput::takeKey() {
   const std::size_t length = firstKeyLength(pending_);
   std::string key = pending_.substr(0, length);

@@ -59,6 +59,10 @@ class ConsoleInput {
   // Keeps `bytes` as if they had been read, after what is read ahead already.
   void append(std::string_view bytes) { pending_ += bytes; }
   bool hasPending() const { return !pending_.empty(); }
+  // True when what is read ahead ends inside an escape sequence: an ESC alone, or ESC "[" or
+  // ESC "O" and parameter bytes without the final byte, as when a read brought only the start
+  // of the bytes a key sends.
+  bool endsInsideEscapeSequence() const;
   // The first key of what is read ahead (nothing when nothing is): an escape sequence (ESC "[" or
   // ESC "O", parameter bytes and the final byte; ESC and one byte), a character of several bytes (a
   // lead byte and its continuation bytes), or one byte. A sequence cut short ends where the bytes

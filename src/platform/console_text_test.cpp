@@ -110,6 +110,23 @@ TEST(ConsoleInputKeys, KeysTypedAheadComeOneByOneAsWholeSequences) {
   }
 }
 
+TEST(ConsoleInputKeys, KnowsWhenTheBytesEndInsideAnEscapeSequence) {
+  struct Case {
+    std::string typed;
+    bool inside;
+  };
+  const Case cases[] = {{"\x1b", true},       {"y\x1b[", true},    {"\x1bO", true},
+                        {"\x1b[1;2", true},   {"\x1bO2", true},    {"\x1b[A\x1b[1;", true},
+                        {"\x1b[1;2P", false}, {"\x1bO2Q", false},  {"\x1bx", false},
+                        {"\x1b[A", false},    {"\x1b[1\r", false}, {"y", false},
+                        {"\x1b[\xc3", false}};
+  for (const Case& c : cases) {
+    ConsoleInput input = inputOf({c.typed});
+    ASSERT_TRUE(input.readMore());
+    EXPECT_EQ(input.endsInsideEscapeSequence(), c.inside) << testing::PrintToString(c.typed);
+  }
+}
+
 TEST(ConsoleInputKeys, WhatKeysLeaveBeginsTheNextAnswer) {
   ConsoleInput input = inputOf({"nfeeds", "\r\n", "out\n"});
   ASSERT_TRUE(input.readMore());

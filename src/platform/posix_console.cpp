@@ -105,6 +105,21 @@ bool readMoreInput(std::string& pending) {
   }
 }
 
+// The rest of a key's escape sequence when a read brought only its start. A terminal sends a
+// key's bytes at once, so what does not follow within a fifth of a second is no part of it (an
+// ESC alone is the Esc key).
+void readRestOfEscapeSequence(ConsoleInput& input, const struct termios& saved,
+                              const struct termios& keyMode) {
+  struct termios waitMode = keyMode;
+  waitMode.c_cc[VMIN] = 0;
+  waitMode.c_cc[VTIME] = 2;  // tenths of a second
+  if (!enterMode(saved, waitMode)) {
+    return;
+  }
+  while (input.endsInsideEscapeSequence() && input.readMore()) {
+  }
+}
+
 // Key presses on a terminal: non-canonical, no echo, Enter arriving as CR. Everything that one
 // read brings is kept, so that keys typed ahead answer the next questions.
 void readTerminalKeys(ConsoleInput& input) {
@@ -121,6 +136,9 @@ void readTerminalKeys(ConsoleInput& input) {
     throw RunFailure("cannot set the terminal to key mode");
   }
   const bool got = input.readMore();
+  if (got && input.endsInsideEscapeSequence()) {
+    readRestOfEscapeSequence(input, current, keyMode);
+  }
   leaveMode();
   if (!got) {
     throw RunFailure("console input ended");

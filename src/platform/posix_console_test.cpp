@@ -199,6 +199,22 @@ TEST(TerminalConsole, KeysTypedAheadAnswerOneQuestionEach) {
   EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
 }
 
+// A key whose bytes come in two reads, as over a slow connection, is still one key.
+TEST(TerminalConsole, AKeySentInTwoPartsIsOneKey) {
+  Terminal terminal({"key", "key", "key"});
+  ASSERT_TRUE(terminal.waitForOutput("K?"));
+  ASSERT_TRUE(terminal.waitForLineMode(false));
+  for (const std::string_view part : {"\x1b[1;", "2P", "\x1bO", "2Qy"}) {
+    terminal.type(part);
+    usleep(20000);
+  }
+  for (const std::string_view result : {"K=1b5b313b3250", "K=1b4f3251", "K=79"}) {
+    ASSERT_TRUE(terminal.waitForOutput(result)) << terminal.output();
+  }
+  EXPECT_EQ(terminal.finish(), 0);
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+}
+
 // The keys a terminal sends for the cursor keys, Home, End, Delete and Backspace edit the line,
 // and no escape sequence ends up in the answer; characters beyond ASCII keep their bytes.
 TEST(TerminalConsole, AnswersAreEditedAsInAShell) {
