@@ -5,15 +5,40 @@
 //
 // Usage: thumb_driver SIZE INPUT_DIR OUTPUT_DIR
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "codecs/codec_image_library.h"
+#include "platform/file_system.h"
+
+namespace {
+
+// The thumbnail of the picture file `path` at `size` written to the file `target`, made or
+// replaced; false when the picture cannot be read or the file cannot be written.
+bool writeThumbnail(jotfeed::CodecImageLibrary& images, const std::string& path,
+                    const std::string& target, int size) {
+  const std::optional<std::vector<std::uint8_t>> jpeg = images.makeJpegThumbnail({path, {}}, size);
+  if (!jpeg) {
+    return false;
+  }
+  try {
+    jotfeed::OutputFile file(target);
+    file.write({reinterpret_cast<const char*>(jpeg->data()), jpeg->size()});
+    file.close();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -32,9 +57,7 @@ int main(int argc, char** argv) {
     const std::string name = picture.filename().string();
     const std::string target = (output / (name + ".jpg")).string();
     const auto start = std::clock();
-    const std::optional<jotfeed::PictureSize> found = images.pictureSize(picture.string());
-    const bool written = found && images.writeJpegThumbnail(picture.string(), target,
-                                                            jotfeed::thumbnailSize(*found, size));
+    const bool written = writeThumbnail(images, picture.string(), target, size);
     const auto took = std::clock() - start;
     std::printf("%s %lld%s\n", name.c_str(),
                 static_cast<long long>(took * 1000000.0 / CLOCKS_PER_SEC),

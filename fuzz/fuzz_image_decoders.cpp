@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <vector>
@@ -26,7 +27,8 @@ const std::vector<std::uint8_t>& knownGoodJpeg() {
                                             0,   0xff, 0xff, 0xff, 0,   0,   0, ',',  0, 0, 0,    0,
                                             1,   0,    1,    0,    0,   2,   2, 0x44, 1, 0, ';'};
     jotfeed::CodecImageLibrary fresh;
-    const std::optional<std::vector<std::uint8_t>> made = fresh.makeJpegThumbnail(kGif, {3, 2});
+    const std::optional<std::vector<std::uint8_t>> made =
+        fresh.makeJpegThumbnail({"", {std::begin(kGif), std::end(kGif)}}, 3);
     jotfeed::requireThat(made.has_value());
     return *made;
   }();
@@ -36,7 +38,8 @@ const std::vector<std::uint8_t>& knownGoodJpeg() {
 void thumbnailOnce(jotfeed::CodecImageLibrary& images, std::span<const std::uint8_t> bytes,
                    int side) {
   using namespace jotfeed;
-  const std::optional<PictureSize> picture = images.pictureSizeOfBytes(bytes);
+  const PictureFile file{"", {bytes.begin(), bytes.end()}};
+  const std::optional<PictureSize> picture = images.pictureSize(file);
   if (!picture) {
     return;
   }
@@ -45,11 +48,11 @@ void thumbnailOnce(jotfeed::CodecImageLibrary& images, std::span<const std::uint
     return;
   }
   const PictureSize thumbnail = thumbnailSize(*picture, side);
-  const std::optional<std::vector<std::uint8_t>> jpeg = images.makeJpegThumbnail(bytes, thumbnail);
+  const std::optional<std::vector<std::uint8_t>> jpeg = images.makeJpegThumbnail(file, side);
   if (!jpeg) {
     return;
   }
-  const std::optional<PictureSize> written = images.pictureSizeOfBytes(*jpeg);
+  const std::optional<PictureSize> written = images.pictureSize({"", *jpeg});
   if (written != std::optional<PictureSize>(thumbnail)) {
     std::fprintf(stderr, "thumbnail %dx%d asked, %dx%d made\n", thumbnail.width, thumbnail.height,
                  written ? written->width : -1, written ? written->height : -1);
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<std::uint8_t>& goodJpeg = knownGoodJpeg();
   static jotfeed::CodecImageLibrary images;
   thumbnailOnce(images, {data, size}, 1 + (size > 0 ? data[size - 1] % 64 : 0));
-  if (images.pictureSizeOfBytes(goodJpeg) != std::optional<jotfeed::PictureSize>({3, 2})) {
+  if (images.pictureSize({"", goodJpeg}) != std::optional<jotfeed::PictureSize>({3, 3})) {
     std::fprintf(stderr, "after this input a good JPEG no longer reads\n");
     std::abort();
   }

@@ -101,18 +101,6 @@ std::optional<FileBytes> readPictureFile(const std::string& path, PictureMemory&
   }
 }
 
-// Writes a finished thumbnail to `target`, made or replaced.
-bool writeThumbnailFile(const std::string& target, const std::vector<std::uint8_t>& jpeg) {
-  try {
-    OutputFile file(target);
-    file.write({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()});
-    file.close();
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 struct CodecImageLibrary::State {
@@ -123,22 +111,6 @@ struct CodecImageLibrary::State {
   std::unique_ptr<PictureMemory> ownMemory;
   PictureMemory& memory;
   JpegCodec jpeg;
-  // The last file read by pictureSize, so that the thumbnail of the same path reads it once.
-  // Its room is held until the thumbnail is made or another file is read.
-  std::string cachedPath;
-  std::optional<FileBytes> cachedBytes;
-
-  std::optional<FileBytes> takeBytes(const std::string& path) {
-    std::optional<FileBytes> bytes = std::move(cachedBytes);
-    cachedBytes.reset();
-    const bool same = bytes && cachedPath == path;
-    cachedPath.clear();
-    if (same) {
-      return bytes;
-    }
-    bytes.reset();  // its room goes back before another file waits for some
-    return readPictureFile(path, memory, {});
-  }
 };
 
 CodecImageLibrary::CodecImageLibrary() : state_(std::make_unique<State>(nullptr)) {}
@@ -146,16 +118,9 @@ CodecImageLibrary::CodecImageLibrary(PictureMemory& memory)
     : state_(std::make_unique<State>(&memory)) {}
 CodecImageLibrary::~CodecImageLibrary() = default;
 
-std::optional<PictureSize> CodecImageLibrary::pictureSize(const PictureFile& picture) {
-  if (picture.bytes.empty()) {
-    return pictureSize(picture.path);
-  }
-  return pictureSizeOfBytes(picture.bytes);
-}
-
 bool CodecImageLibrary::writeJpegThumbnail(const PictureFile& picture, NewFile& target,
-                                           PictureSize size) {
-  const std::optional<std::vector<std::uint8_t>> jpeg = thumbnailOf(picture, size);
+                                           int longestSide) {
+  const std::optional<std::vector<std::uint8_t>> jpeg = makeJpegThumbnail(picture, longestSide);
   if (!jpeg) {
     return false;
   }
@@ -163,56 +128,47 @@ bool CodecImageLibrary::writeJpegThumbnail(const PictureFile& picture, NewFile& 
   return true;
 }
 
-std::optional<std::vector<std::uint8_t>> CodecImageLibrary::thumbnailOf(const PictureFile& picture,
-                                                                        PictureSize size) {
+std::optional<std::vector<std::uint8_t>> CodecImageLibrary::makeJpegThumbnail(
+    const PictureFile& picture, int longestSide) {
+  // The first try takes what room there is now. When other pictures hold the room it needs,
+  // everything it holds goes back while it waits for that room, its file's bytes included (they
+  // are read again into it), so that nothing is held beyond the picture memory meanwhile. A
+  // file changed meanwhile so that it needs more room still cannot be read.
+  PictureMemory::Reservation room;
+  for (bool waited = false;; waited = true) {
+    std::optional<FileBytes> read;
+    if (picture.bytes.empty()) {
+      read = readPictureFile(picture.path, state_->memory, std::move(room));
+      if (!read) {
+        return std::nullopt;
+      }
+    }
+    const PictureBytes bytes = read ? read->view() : PictureBytes(picture.bytes);
+    std::uint64_t awaited = 0;
+    std::optional<std::vector<std::uint8_t>> jpeg =
+        thumbnailWithin(bytes, longestSide, read ? read->room : room, awaited);
+    if (jpeg || awaited == 0 || waited) {
+      return jpeg;
+    }
+    read.reset();
+    room.release();
+    std::optional<PictureMemory::Reservation> taken = state_->memory.reserve(awaited);
+    if (!taken) {
+      return std::nullopt;
+    }
+    room = std::move(*taken);
+  }
+}
+
+std::optional<PictureSize> CodecImageLibrary::pictureSize(const PictureFile& picture) {
   if (!picture.bytes.empty()) {
-    return makeJpegThumbnail(picture.bytes, size);
+    return sizeOf(picture.bytes);
   }
-  std::optional<FileBytes> read = state_->takeBytes(picture.path);
-  if (!read) {
-    return std::nullopt;
-  }
-  std::uint64_t awaited = 0;
-  std::optional<std::vector<std::uint8_t>> jpeg =
-      thumbnailWithin(read->view(), size, read->room, awaited);
-  if (jpeg || awaited == 0) {
-    return jpeg;
-  }
-  // Other pictures hold the room it needs: its bytes go while it waits for that room, and are
-  // read again into it, so that nothing is held beyond the picture memory meanwhile.
-  read.reset();
-  std::optional<PictureMemory::Reservation> room = state_->memory.reserve(awaited);
-  if (!room) {
-    return std::nullopt;
-  }
-  read = readPictureFile(picture.path, state_->memory, std::move(*room));
-  if (!read) {
-    return std::nullopt;
-  }
-  // A file changed meanwhile so that it needs more room cannot be read.
-  return thumbnailWithin(read->view(), size, read->room, awaited);
+  const std::optional<FileBytes> read = readPictureFile(picture.path, state_->memory, {});
+  return read ? sizeOf(read->view()) : std::nullopt;
 }
 
-std::optional<PictureSize> CodecImageLibrary::pictureSize(const std::string& path) {
-  std::optional<FileBytes> bytes = state_->takeBytes(path);
-  if (!bytes) {
-    return std::nullopt;
-  }
-  const std::optional<PictureSize> size = pictureSizeOfBytes(bytes->view());
-  if (size) {
-    state_->cachedPath = path;
-    state_->cachedBytes = std::move(bytes);
-  }
-  return size;
-}
-
-bool CodecImageLibrary::writeJpegThumbnail(const std::string& path, const std::string& target,
-                                           PictureSize size) {
-  const std::optional<std::vector<std::uint8_t>> jpeg = thumbnailOf({path, {}}, size);
-  return jpeg && writeThumbnailFile(target, *jpeg);
-}
-
-std::optional<PictureSize> CodecImageLibrary::pictureSizeOfBytes(PictureBytes picture) {
+std::optional<PictureSize> CodecImageLibrary::sizeOf(PictureBytes picture) {
   if (picture.size() > kMaxFileBytes) {
     return std::nullopt;
   }
@@ -232,31 +188,17 @@ std::optional<PictureSize> CodecImageLibrary::pictureSizeOfBytes(PictureBytes pi
   return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> CodecImageLibrary::makeJpegThumbnail(PictureBytes picture,
-                                                                              PictureSize size) {
-  if (size.width < 1 || size.height < 1 || picture.size() > kMaxFileBytes) {
-    return std::nullopt;
-  }
-  PictureMemory::Reservation held;
-  std::uint64_t awaited = 0;
-  std::optional<std::vector<std::uint8_t>> jpeg = thumbnailWithin(picture, size, held, awaited);
-  if (jpeg || awaited == 0) {
-    return jpeg;
-  }
-  std::optional<PictureMemory::Reservation> room = state_->memory.reserve(awaited);
-  if (!room) {
-    return std::nullopt;
-  }
-  held = std::move(*room);
-  return thumbnailWithin(picture, size, held, awaited);
-}
-
 std::optional<std::vector<std::uint8_t>> CodecImageLibrary::thumbnailWithin(
-    PictureBytes picture, PictureSize size, PictureMemory::Reservation& held,
+    PictureBytes picture, int longestSide, PictureMemory::Reservation& held,
     std::uint64_t& awaited) {
-  if (size.width < 1 || size.height < 1 || picture.size() > kMaxFileBytes) {
+  if (longestSide < 1) {
     return std::nullopt;
   }
+  const std::optional<PictureSize> found = sizeOf(picture);
+  if (!found) {
+    return std::nullopt;
+  }
+  const PictureSize size = thumbnailSize(*found, longestSide);
   // A picture within the pixel limit may still need more memory than there is; that picture
   // cannot be read, and the run goes on.
   try {

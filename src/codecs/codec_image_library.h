@@ -25,35 +25,26 @@ class CodecImageLibrary : public ImageLibrary {
   CodecImageLibrary(const CodecImageLibrary&) = delete;
   CodecImageLibrary& operator=(const CodecImageLibrary&) = delete;
 
-  std::optional<PictureSize> pictureSize(const PictureFile& picture) override;
-  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, PictureSize size) override;
+  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, int longestSide) override;
   std::unique_ptr<ImageLibrary> makeAnother(PictureMemory& memory) const override {
     return std::make_unique<CodecImageLibrary>(memory);
   }
 
-  // The same two steps on the picture file at `path` (its size and then its thumbnail read the
-  // file once), the thumbnail written to the file `target`, made or replaced: for tools and
-  // tests. False, and no file made, when the picture cannot be read; false when the thumbnail
-  // cannot be written.
-  std::optional<PictureSize> pictureSize(const std::string& path);
-  bool writeJpegThumbnail(const std::string& path, const std::string& target, PictureSize size);
-
-  // The same two steps on a picture already in memory: its size, and its thumbnail as the
-  // bytes of a JPEG file. The same pictures are refused; the picture's bytes count in the room
-  // its decoding takes.
-  std::optional<PictureSize> pictureSizeOfBytes(std::span<const std::uint8_t> picture);
-  std::optional<std::vector<std::uint8_t>> makeJpegThumbnail(std::span<const std::uint8_t> picture,
-                                                             PictureSize size);
+  // The same thumbnail as the bytes of a JPEG file; nullopt when the picture cannot be read.
+  std::optional<std::vector<std::uint8_t>> makeJpegThumbnail(const PictureFile& picture,
+                                                             int longestSide);
+  // The picture's size from its header, as the picture stands (a JPEG whose Exif orientation
+  // puts it on its side has its sides swapped), or nullopt when it cannot be read as a picture:
+  // the size its thumbnails are made from.
+  std::optional<PictureSize> pictureSize(const PictureFile& picture);
 
  private:
-  // The thumbnail of `picture` as the bytes of a JPEG file, from its held bytes or else from
-  // its file; nullopt when it cannot be read.
-  std::optional<std::vector<std::uint8_t>> thumbnailOf(const PictureFile& picture,
-                                                       PictureSize size);
+  using PictureBytes = std::span<const std::uint8_t>;
+
+  std::optional<PictureSize> sizeOf(PictureBytes picture);
   // The thumbnail of `picture`, decoded within the room `held` has or can take at once;
   // `awaited` is set to the room to wait for when there is not enough now.
-  std::optional<std::vector<std::uint8_t>> thumbnailWithin(std::span<const std::uint8_t> picture,
-                                                           PictureSize size,
+  std::optional<std::vector<std::uint8_t>> thumbnailWithin(PictureBytes picture, int longestSide,
                                                            PictureMemory::Reservation& held,
                                                            std::uint64_t& awaited);
 

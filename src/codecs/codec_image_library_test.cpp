@@ -19,11 +19,23 @@ namespace jotfeed {
 
 namespace {
 
-// The thumbnail of `path` at `size`, decoded; an empty picture when none was written.
+// Writes the thumbnail of the picture file `path` at `longestSide` to the file `target`; false,
+// and no file made, when the picture cannot be read.
+bool writeThumbnailFile(CodecImageLibrary& images, const std::string& path,
+                        const std::string& target, int longestSide) {
+  const std::optional<std::vector<std::uint8_t>> jpeg =
+      images.makeJpegThumbnail({path, {}}, longestSide);
+  if (!jpeg) {
+    return false;
+  }
+  writeFile(target, std::string(jpeg->begin(), jpeg->end()));
+  return true;
+}
+
+// The thumbnail of `path` at `size`, decoded; an empty picture when none was made.
 TestPixels thumbnailOf(const std::string& path, int size) {
   CodecImageLibrary images;
-  const std::optional<PictureSize> picture = images.pictureSize(path);
-  if (!picture || !images.writeJpegThumbnail(path, "t-" + path, thumbnailSize(*picture, size))) {
+  if (!writeThumbnailFile(images, path, "t-" + path, size)) {
     return {};
   }
   return readJpegPixels("t-" + path);
@@ -54,7 +66,7 @@ TEST(CodecImageLibrary, ThumbnailsStandAsTheExifOrientationSays) {
       const bool onItsSide = orientation >= 5;
       CodecImageLibrary images;
       EXPECT_EQ(
-          images.pictureSize(name),
+          images.pictureSize({name, {}}),
           std::optional<PictureSize>(onItsSide ? PictureSize{240, 320} : PictureSize{320, 240}))
           << name;
       const TestPixels thumbnail = thumbnailOf(name, 80);
@@ -115,11 +127,10 @@ TEST(CodecImageLibrary, ThumbnailsEveryKindOfPictureToTheExactSize) {
     c.write(c.name);
     for (int size : {80, 1000, 1}) {
       CodecImageLibrary images;
-      const std::optional<PictureSize> picture = images.pictureSize(c.name);
+      const std::optional<PictureSize> picture = images.pictureSize({c.name, {}});
       ASSERT_EQ(picture, c.size) << c.name;
-      const PictureSize expected = thumbnailSize(*picture, size);
-      ASSERT_TRUE(images.writeJpegThumbnail(c.name, "t-" + c.name, expected)) << c.name;
-      EXPECT_EQ(jpegSize("t-" + c.name), expected) << c.name << " at " << size;
+      ASSERT_TRUE(writeThumbnailFile(images, c.name, "t-" + c.name, size)) << c.name;
+      EXPECT_EQ(jpegSize("t-" + c.name), thumbnailSize(*picture, size)) << c.name << " at " << size;
     }
   }
 }
@@ -245,9 +256,8 @@ TEST(CodecImageLibrary, RefusesBrokenPicturesWithoutWritingOrPrinting) {
     c.write(c.name);
     testing::internal::CaptureStderr();
     CodecImageLibrary images;
-    const std::optional<PictureSize> size = images.pictureSize(c.name);
-    // Straight to the thumbnail too, as if the header had been read.
-    const bool written = images.writeJpegThumbnail(c.name, "t-" + c.name, {40, 30});
+    const std::optional<PictureSize> size = images.pictureSize({c.name, {}});
+    const bool written = writeThumbnailFile(images, c.name, "t-" + c.name, 40);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
     EXPECT_FALSE(written) << c.name;
     EXPECT_FALSE(fileExists("t-" + c.name)) << c.name;
@@ -288,23 +298,11 @@ TEST(CodecImageLibrary, RefusesBeforeDecodingWhatWouldTakeTooMuchMemoryOrWork) {
   for (const Case& c : cases) {
     c.write(c.name);
     CodecImageLibrary images;
-    const std::optional<PictureSize> picture = images.pictureSize(c.name);
-    const bool thumbnailed =
-        picture && images.writeJpegThumbnail(c.name, "t-" + c.name, thumbnailSize(*picture, 80));
+    const bool thumbnailed = writeThumbnailFile(images, c.name, "t-" + c.name, 80);
     EXPECT_EQ(thumbnailed, c.thumbnailed) << c.name;
     EXPECT_EQ(fileExists("t-" + c.name), c.thumbnailed) << c.name;
     std::filesystem::remove(c.name);
   }
-}
-
-TEST(CodecImageLibrary, FailsWhenTheThumbnailCannotBeWritten) {
-  TempDir dir;
-  writeTestJpeg("a.jpg", 64, 48, {1, 2, 3});
-  makeDirs("t-a.jpg");
-  CodecImageLibrary images;
-  EXPECT_FALSE(images.writeJpegThumbnail("a.jpg", "t-a.jpg", {8, 6}));
-  EXPECT_FALSE(images.writeJpegThumbnail("a.jpg", "no/such/folder/t-a.jpg", {8, 6}));
-  EXPECT_TRUE(images.writeJpegThumbnail("a.jpg", "t-b.jpg", {8, 6}));
 }
 
 TEST(CodecImageLibrary, ReadsTheFileOfEachPathAnew) {
@@ -312,20 +310,9 @@ TEST(CodecImageLibrary, ReadsTheFileOfEachPathAnew) {
   writeTestJpeg("a.jpg", 64, 48, {1, 2, 3});
   writeTestPng("b.png", 30, 20, {1, 2, 3});
   CodecImageLibrary images;
-  ASSERT_EQ(images.pictureSize("a.jpg"), (PictureSize{64, 48}));
-  ASSERT_TRUE(images.writeJpegThumbnail("b.png", "t-b.jpg", {3, 2}));
+  ASSERT_EQ(images.pictureSize({"a.jpg", {}}), (PictureSize{64, 48}));
+  ASSERT_TRUE(writeThumbnailFile(images, "b.png", "t-b.jpg", 3));
   EXPECT_EQ(jpegSize("t-b.jpg"), (PictureSize{3, 2}));
-}
-
-// The thumbnail of `picture` at `side` written whole into `target`, as the picture export
-// asks for it.
-bool writeThumbnail(ImageLibrary& images, const PictureFile& picture, NewFile& target, int side) {
-  const std::optional<PictureSize> size = images.pictureSize(picture);
-  if (!size || !images.writeJpegThumbnail(picture, target, thumbnailSize(*size, side))) {
-    return false;
-  }
-  target.close();
-  return true;
 }
 
 TEST(CodecImageLibrary, MakesTheSameThumbnailFromBytesInMemory) {
@@ -337,29 +324,27 @@ TEST(CodecImageLibrary, MakesTheSameThumbnailFromBytesInMemory) {
     const std::string file = readFile(name);
     const std::vector<std::uint8_t> bytes(file.begin(), file.end());
     CodecImageLibrary images;
-    const std::optional<PictureSize> size = images.pictureSizeOfBytes(bytes);
-    ASSERT_EQ(size, images.pictureSize(name)) << name;
-    const PictureSize thumbnail = thumbnailSize(*size, 25);
-    const std::optional<std::vector<std::uint8_t>> jpeg =
-        images.makeJpegThumbnail(bytes, thumbnail);
+    // Held bytes are all it takes: the path is only a name.
+    const PictureFile held{"gone/" + name, bytes};
+    ASSERT_EQ(images.pictureSize(held), images.pictureSize({name, {}})) << name;
+    const std::optional<std::vector<std::uint8_t>> jpeg = images.makeJpegThumbnail(held, 25);
     ASSERT_TRUE(jpeg) << name;
-    ASSERT_TRUE(images.writeJpegThumbnail(name, "t-" + name, thumbnail)) << name;
+    ASSERT_TRUE(writeThumbnailFile(images, name, "t-" + name, 25)) << name;
     EXPECT_EQ(std::string(jpeg->begin(), jpeg->end()), readFile("t-" + name)) << name;
-    // Held bytes are all it takes: the path is only a name, and the file is written through.
-    std::optional<NewFile> target = NewFile::create("held-" + name);
-    ASSERT_TRUE(target) << name;
-    EXPECT_TRUE(writeThumbnail(images, {"gone/" + name, bytes}, *target, 25)) << name;
-    EXPECT_EQ(readFile("held-" + name), readFile("t-" + name)) << name;
-    // Without held bytes the picture is read from its path.
-    std::optional<NewFile> fromPath = NewFile::create("read-" + name);
-    ASSERT_TRUE(fromPath) << name;
-    EXPECT_TRUE(writeThumbnail(images, {name, {}}, *fromPath, 25)) << name;
-    EXPECT_EQ(readFile("read-" + name), readFile("t-" + name)) << name;
+    // Written through into a file this run made, from held bytes and from the path.
+    for (const PictureFile& picture : {held, PictureFile{name, {}}}) {
+      std::optional<NewFile> target = NewFile::create("new-" + name);
+      ASSERT_TRUE(target) << name;
+      ASSERT_TRUE(images.writeJpegThumbnail(picture, *target, 25)) << picture.path;
+      target->close();
+      EXPECT_EQ(readFile("new-" + name), readFile("t-" + name)) << picture.path;
+      std::filesystem::remove("new-" + name);
+    }
   }
   CodecImageLibrary images;
   const std::vector<std::uint8_t> text{'n', 'o', 't'};
-  EXPECT_EQ(images.pictureSizeOfBytes(text), std::nullopt);
-  EXPECT_EQ(images.makeJpegThumbnail(text, {4, 3}), std::nullopt);
+  EXPECT_EQ(images.pictureSize({"text", text}), std::nullopt);
+  EXPECT_EQ(images.makeJpegThumbnail({"text", text}, 4), std::nullopt);
 }
 
 // The header of a readable JPEG with its width set to 0, which no decoder accepts.
@@ -384,10 +369,10 @@ TEST(CodecImageLibrary, ABrokenPictureNeverSpoilsTheOnesAfterIt) {
   writeFile("marker.jpg", "\xff\xd8\xff");
   CodecImageLibrary images;
   for (const std::string broken : {"zero.jpg", "headonly.jpg", "cut.jpg", "marker.jpg"}) {
-    images.pictureSize(broken);
-    images.writeJpegThumbnail(broken, "t-broken.jpg", {8, 6});
-    EXPECT_EQ(images.pictureSize("good.jpg"), (PictureSize{64, 48})) << "after " << broken;
-    EXPECT_TRUE(images.writeJpegThumbnail("good.jpg", "t-good.jpg", {8, 6})) << "after " << broken;
+    images.pictureSize({broken, {}});
+    writeThumbnailFile(images, broken, "t-broken.jpg", 8);
+    EXPECT_EQ(images.pictureSize({"good.jpg", {}}), (PictureSize{64, 48})) << "after " << broken;
+    EXPECT_TRUE(writeThumbnailFile(images, "good.jpg", "t-good.jpg", 8)) << "after " << broken;
   }
 }
 
@@ -399,9 +384,9 @@ TEST(CodecImageLibrary, APictureWaitsForRoomOthersHoldInsteadOfBeingRefused) {
   writeTestPng("p.png", gradientPixels(400, 300), false, true);
   const std::string file = readFile("p.png");
   const std::vector<std::uint8_t> bytes(file.begin(), file.end());
-  const PictureSize size{40, 30};
+  const PictureFile held{"p.png", bytes};
   const std::optional<std::vector<std::uint8_t>> alone =
-      CodecImageLibrary().makeJpegThumbnail(bytes, size);
+      CodecImageLibrary().makeJpegThumbnail(held, 40);
   ASSERT_TRUE(alone);
 
   for (const bool fromFile : {false, true}) {
@@ -412,9 +397,8 @@ TEST(CodecImageLibrary, APictureWaitsForRoomOthersHoldInsteadOfBeingRefused) {
     std::thread worker([&] {
       CodecImageLibrary images(memory);
       if (!fromFile) {
-        made = images.makeJpegThumbnail(bytes, size);
-      } else if (images.pictureSize("p.png") &&
-                 images.writeJpegThumbnail("p.png", "t-p.jpg", size)) {
+        made = images.makeJpegThumbnail(held, 40);
+      } else if (writeThumbnailFile(images, "p.png", "t-p.jpg", 40)) {
         const std::string written = readFile("t-p.jpg");
         made.emplace(written.begin(), written.end());
       }
@@ -429,9 +413,9 @@ TEST(CodecImageLibrary, APictureWaitsForRoomOthersHoldInsteadOfBeingRefused) {
 
   PictureMemory tight(file.size() + 1024);
   CodecImageLibrary images(tight);
-  EXPECT_EQ(images.makeJpegThumbnail(bytes, size), std::nullopt);
-  EXPECT_TRUE(images.pictureSize("p.png"));
-  EXPECT_FALSE(images.writeJpegThumbnail("p.png", "t-tight.jpg", size));
+  EXPECT_EQ(images.makeJpegThumbnail(held, 40), std::nullopt);
+  EXPECT_TRUE(images.pictureSize({"p.png", {}}));
+  EXPECT_FALSE(writeThumbnailFile(images, "p.png", "t-tight.jpg", 40));
   EXPECT_EQ(tight.waiting(), 0U);
 }
 

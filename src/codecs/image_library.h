@@ -1,10 +1,9 @@
-// What thumbnails need from an image library: a picture's size, and the picture written at an
-// exact size as a JPEG file. CodecImageLibrary is the real one; tests may use a fake.
+// What thumbnails need from an image library: a picture's thumbnail at a longest side, written
+// as a JPEG file. CodecImageLibrary is the real one; tests may use a fake.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,15 +32,11 @@ PictureSize thumbnailSize(PictureSize picture, int size);
 class ImageLibrary {
  public:
   virtual ~ImageLibrary() = default;
-  // The picture's size from its header, as the picture stands (a JPEG whose Exif orientation
-  // puts it on its side has its sides swapped), or nullopt when it cannot be read as a picture.
-  virtual std::optional<PictureSize> pictureSize(const PictureFile& picture) = 0;
-  // Decodes the picture, turns it to stand as its Exif orientation says, scales it to exactly
-  // `size` (the turned picture's) and writes it as a baseline JPEG into
-  // `target`. False, and nothing written, when the picture cannot be read; throws RunFailure
-  // when the thumbnail cannot be written.
-  virtual bool writeJpegThumbnail(const PictureFile& picture, NewFile& target,
-                                  PictureSize size) = 0;
+  // Decodes the picture, turns it to stand as its Exif orientation says, scales it to
+  // thumbnailSize(its size as it stands, `longestSide`) and writes it as a baseline JPEG into
+  // `target`. False, and nothing written, when the picture cannot be read (or `longestSide` is
+  // below 1); throws RunFailure when the thumbnail cannot be written.
+  virtual bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, int longestSide) = 0;
   // A library of the same kind for another thread: one library is used by one thread at a
   // time, and two made this way may be used at the same time. Its decoding takes its room in
   // `memory`, shared with every library made for the same run; `memory` outlives it.

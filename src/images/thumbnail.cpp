@@ -1,7 +1,6 @@
 #include "images/thumbnail.h"
 
 #include <exception>
-#include <optional>
 
 #include "text/text.h"
 
@@ -15,8 +14,7 @@ bool makeThumbnailFile(ImageLibrary& images, const PictureFile& picture, NewFile
                        int size) {
   bool written = false;
   try {
-    const std::optional<PictureSize> found = images.pictureSize(picture);
-    written = found && images.writeJpegThumbnail(picture, target, thumbnailSize(*found, size));
+    written = images.writeJpegThumbnail(picture, target, size);
     if (written) {
       target.close();  // throws when the data could not be written: the file is removed below
     }

@@ -47,14 +47,11 @@ class GatedImageLibrary : public FakeImageLibrary {
     gate_->opened.notify_all();
   }
 
-  std::optional<PictureSize> pictureSize(const PictureFile& picture) override {
+  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, int longestSide) override {
     std::unique_lock lock(gate_->mutex);
     gate_->opened.wait(lock, [&] { return gate_->open; });
     lock.unlock();
-    return inner_->pictureSize(picture);
-  }
-  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, PictureSize size) override {
-    return inner_->writeJpegThumbnail(picture, target, size);
+    return inner_->writeJpegThumbnail(picture, target, longestSide);
   }
   std::unique_ptr<ImageLibrary> makeAnother(PictureMemory&) const override {
     auto other = std::make_unique<GatedImageLibrary>();

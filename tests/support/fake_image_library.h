@@ -1,12 +1,12 @@
 // An image library for tests that decodes nothing: it knows the sizes it was given, records
-// each thumbnail asked for, writes a line naming it into the thumbnail file, and fails where
-// told to. Libraries made by makeAnother share all of that, and may be used on other threads.
+// each thumbnail asked of a picture it knows, writes a line naming it into the thumbnail file,
+// and fails where told to. Libraries made by makeAnother share all of that, and may be used on
+// other threads.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,17 +34,13 @@ class FakeImageLibrary : public ImageLibrary {
     shared_->writeFails = fails;
   }
 
-  std::optional<PictureSize> pictureSize(const PictureFile& picture) override {
+  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, int longestSide) override {
     const std::lock_guard lock(shared_->mutex);
     const auto found = shared_->sizes.find(picture.path);
     if (found == shared_->sizes.end()) {
-      return std::nullopt;
+      return false;
     }
-    return found->second;
-  }
-
-  bool writeJpegThumbnail(const PictureFile& picture, NewFile& target, PictureSize size) override {
-    const std::lock_guard lock(shared_->mutex);
+    const PictureSize size = thumbnailSize(found->second, longestSide);
     shared_->thumbnails.push_back({picture.path, target.path(), size});
     if (shared_->writeFails) {
       return false;
@@ -63,7 +59,8 @@ class FakeImageLibrary : public ImageLibrary {
     return other;
   }
 
-  // Every writeJpegThumbnail call so far, failed ones included, in the order they were made.
+  // Every thumbnail asked of a picture of known size so far, failed ones included, in the order
+  // they were asked for.
   std::vector<Thumbnail> thumbnails() const {
     const std::lock_guard lock(shared_->mutex);
     return shared_->thumbnails;
