@@ -11,6 +11,7 @@
 
 #include "codecs/codec_decoders.h"
 #include "codecs/exif_orientation.h"
+#include "codecs/jpeg_segments.h"
 
 namespace jotfeed {
 
@@ -44,30 +45,13 @@ std::optional<JpegHeader> readJpegHeader(tjhandle handle, PictureBytes bytes) {
 // True when an Adobe APP14 segment comes before the first scan. Print software that writes it
 // stores CMYK inverted (255 means no ink).
 bool hasAdobeMarker(PictureBytes bytes) {
-  const std::uint8_t* b = bytes.data();
-  std::size_t at = 2;
-  while (at + 4 <= bytes.size()) {
-    if (b[at] != 0xFF) {
-      return false;
-    }
-    const std::uint8_t marker = b[at + 1];
-    if (marker == 0xFF) {
-      ++at;  // fill byte
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) {
-      return false;  // start of scan or end of picture
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      at += 2;
-      continue;
-    }
-    const std::size_t length = (static_cast<std::size_t>(b[at + 2]) << 8) | b[at + 3];
-    if (marker == 0xEE && length >= 7 && at + 9 <= bytes.size() &&
-        std::memcmp(b + at + 4, "Adobe", 5) == 0) {
+  JpegSegments segments(bytes);
+  for (std::optional<JpegSegment> segment = segments.next();
+       segment && segment->marker != kStartOfScan; segment = segments.next()) {
+    if (segment->marker == 0xEE && segment->payload.size() >= 5 &&
+        std::memcmp(segment->payload.data(), "Adobe", 5) == 0) {
       return true;
     }
-    at += 2 + length;
   }
   return false;
 }
@@ -127,24 +111,6 @@ std::vector<JpegComponent> readFrameComponents(const std::uint8_t* payload, std:
   return components;
 }
 
-// Where the entropy-coded data that starts at `at` ends: at the next marker that is not a
-// restart marker (0xFF 0x00 is a stuffed 0xFF byte, 0xFF 0xFF a fill byte).
-std::size_t skipEntropyCodedData(PictureBytes bytes, std::size_t at) {
-  while (at + 1 < bytes.size()) {
-    const void* found = std::memchr(bytes.data() + at, 0xFF, bytes.size() - at - 1);
-    if (found == nullptr) {
-      return bytes.size();
-    }
-    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
-    const std::uint8_t next = bytes[at + 1];
-    if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) {
-      return at;
-    }
-    at += next == 0xFF ? 1 : 2;
-  }
-  return bytes.size();
-}
-
 // Walks the markers as the decoder will, through every scan up to the end of the picture.
 // Nullopt when there is no frame header before the first scan.
 std::optional<JpegPlan> planJpegDecoding(PictureBytes bytes) {
@@ -152,40 +118,25 @@ std::optional<JpegPlan> planJpegDecoding(PictureBytes bytes) {
   std::vector<JpegComponent> components;
   bool progressive = false;
   int scans = 0;
-  std::size_t at = 2;
-  while (at + 4 <= bytes.size()) {
-    if (bytes[at] != 0xFF || bytes[at + 1] == 0xFF) {
-      ++at;  // stray bytes and fill bytes before a marker: the decoder skips them too
-      continue;
-    }
-    const std::uint8_t marker = bytes[at + 1];
-    if (marker == 0xD9) {
-      break;  // end of picture
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-      at += 2;  // markers without a length
-      continue;
-    }
-    const std::size_t length = readBigEndian16(bytes.data() + at + 2);
-    if (length < 2 || at + 2 + length > bytes.size()) {
-      break;
-    }
-    const std::uint8_t* payload = bytes.data() + at + 4;
+  JpegSegments segments(bytes);
+  while (const std::optional<JpegSegment> segment = segments.next()) {
+    const std::uint8_t marker = segment->marker;
+    const std::uint8_t* payload = segment->payload.data();
+    const std::size_t length = segment->payload.size();
     const bool isFrame =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (isFrame && components.empty()) {
-      components = readFrameComponents(payload, length - 2);
+      components = readFrameComponents(payload, length);
       progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
     }
-    at += 2 + length;
-    if (marker != 0xDA) {
+    if (marker != kStartOfScan) {
       continue;
     }
     if (components.empty()) {
       return std::nullopt;
     }
-    const std::size_t inScan = length > 2 ? payload[0] : 0;
-    for (std::size_t i = 0; i < inScan && 1 + 2 * i < length - 2; ++i) {
+    const std::size_t inScan = length > 0 ? payload[0] : 0;
+    for (std::size_t i = 0; i < inScan && 1 + 2 * i < length; ++i) {
       for (const JpegComponent& component : components) {
         if (component.id == payload[1 + 2 * i]) {
           plan.scanSamples += component.blocks * 64;
@@ -195,7 +146,6 @@ std::optional<JpegPlan> planJpegDecoding(PictureBytes bytes) {
     if (scans++ == 0) {
       plan.holdsCoefficients = progressive || inScan < components.size();
     }
-    at = skipEntropyCodedData(bytes, at);
   }
   if (components.empty()) {
     return std::nullopt;

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
+
+#include "codecs/jpeg_segments.h"
 
 namespace jotfeed {
 
@@ -77,38 +80,18 @@ int readTiffOrientation(const std::uint8_t* tiff, std::size_t size) {
 }  // namespace
 
 int readExifOrientation(std::span<const std::uint8_t> jpeg) {
-  const std::uint8_t* b = jpeg.data();
-  const std::size_t size = jpeg.size();
-  if (size < 4 || b[0] != 0xFF || b[1] != 0xD8) {
+  if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
     return kAsStored;
   }
-  std::size_t at = 2;
-  while (at + 4 <= size) {
-    if (b[at] != 0xFF) {
-      return kAsStored;
+  JpegSegments segments(jpeg);
+  // No Exif data counts after the first scan's start: the pixels have begun.
+  for (std::optional<JpegSegment> segment = segments.next();
+       segment && segment->marker != kStartOfScan; segment = segments.next()) {
+    const std::span<const std::uint8_t> payload = segment->payload;
+    if (segment->marker == 0xE1 && payload.size() >= 6 &&
+        std::memcmp(payload.data(), "Exif\0\0", 6) == 0) {
+      return readTiffOrientation(payload.data() + 6, payload.size() - 6);
     }
-    const std::uint8_t marker = b[at + 1];
-    if (marker == 0xFF) {
-      ++at;  // fill byte
-      continue;
-    }
-    if (marker == 0xDA || marker == 0xD9) {
-      return kAsStored;  // start of scan or end of picture: no Exif data before the pixels
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      at += 2;  // markers without a length
-      continue;
-    }
-    const std::size_t length = static_cast<std::size_t>(b[at + 2]) << 8 | b[at + 3];
-    if (length < 2 || length > size - at - 2) {
-      return kAsStored;
-    }
-    const std::uint8_t* payload = b + at + 4;
-    const std::size_t payloadSize = length - 2;
-    if (marker == 0xE1 && payloadSize >= 6 && std::memcmp(payload, "Exif\0\0", 6) == 0) {
-      return readTiffOrientation(payload + 6, payloadSize - 6);
-    }
-    at += 2 + length;
   }
   return kAsStored;
 }

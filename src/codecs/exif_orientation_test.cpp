@@ -72,12 +72,13 @@ TEST(ReadExifOrientation, AnythingItCannotReadCountsAsStored) {
       // Where the segment stands
       {"after other segments", jpegWith(jfif + xmp + six), 6},
       {"fill bytes before the marker", jpegWith("\xFF\xFF" + six), 6},
+      // Skipped as the decoder skips them.
+      {"stray bytes before the marker", jpegWith(jfif + "x" + six), 6},
       {"the first Exif segment counts", jpegWith(six + orientationExif(3)), 6},
       {"no Exif segment", jpegWith(jfif), 1},
       {"after the first scan", jpegWith("") + six, 1},
       {"not a JPEG file", "GIF89a" + six, 1},
       {"empty", "", 1},
-      {"garbage between segments", jpegWith(jfif + "x" + six), 1},
       {"segment longer than the file", jpegWith("").substr(0, 2) + six.substr(0, six.size() - 1),
        1},
       // The tag's value
