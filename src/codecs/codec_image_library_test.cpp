@@ -284,9 +284,11 @@ TEST(CodecImageLibrary, RefusesBeforeDecodingWhatWouldTakeTooMuchMemoryOrWork) {
       // decoded: 2 bytes a sample, 512 MB for CMYK at 8000 x 8000.
       {"cmyk-smaller.jpg", [](auto& p) { writeFlatProgressiveJpeg(p, 4000, 4000, 4, 4); }, true},
       {"cmyk.jpg", [](auto& p) { writeFlatProgressiveJpeg(p, 8000, 8000, 4, 4); }},
-      // 4 bytes a pixel once decoded, 484 MB; only an interlaced picture is held whole.
+      // 4 bytes a pixel once decoded; only an interlaced picture is held whole: 484 MB fit in
+      // the 512 MB a picture may take, 520 MB do not.
       {"rows.png", [](auto& p) { writeOneBitPng(p, 11000, 11000, false); }, true},
-      {"interlaced.png", [](auto& p) { writeOneBitPng(p, 11000, 11000, true); }},
+      {"interlaced.png", [](auto& p) { writeOneBitPng(p, 11000, 11000, true); }, true},
+      {"interlaced-larger.png", [](auto& p) { writeOneBitPng(p, 11400, 11400, true); }},
       // A good picture at the start of a file too large to hold.
       {"padded.jpg",
        [&](auto& p) {

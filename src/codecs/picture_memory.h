@@ -13,9 +13,10 @@
 namespace jotfeed {
 
 // What the pictures decoded at the same time may hold together: their files' bytes, the
-// decoders' buffers and the scaler's. With what the rest of the program holds, the pictures
-// keep a run within 512 MB.
-inline constexpr std::uint64_t kPictureMemoryBytes = 448ULL << 20;
+// decoders' buffers and the scaler's. A picture whose decoding needs more than 512 MB cannot be
+// read; the rest of the run is bounded on its own, so that a whole run stays within twice the
+// dump's size and 64 MB besides this.
+inline constexpr std::uint64_t kPictureMemoryBytes = 512'000'000;
 
 class PictureMemory {
  public:
