@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
@@ -25,18 +26,11 @@ extern char** environ;
 namespace jotfeed {
 namespace {
 
-const std::string kDashes(60, '-');
-const std::string kSite = "http://pics.oku-diary.example/";
-
-std::string dumpOf(int entries, const std::string& title, const std::string& pictures) {
-  std::string dump = "Saved pages\r\n";
-  for (int i = 1; i <= entries; ++i) {
-    const std::string number = std::to_string(i);
-    dump += "ENTRY" + std::string(5 - number.size(), '0') + number + kDashes + "\r\n";
-    dump += "Date: 2008/04/25 14:05\r\nImages: " + pictures + "\r\nTitle: " + title +
-            "\r\n\r\n**PIX**\r\n";
-  }
-  return dump + "ENDOFILE" + kDashes + "\r\n";
+// A dump of `entries` entries of one day and title, each showing `pictures`.
+std::string galleryDump(int entries, const std::string& title,
+                        const std::vector<std::string>& pictures) {
+  return dumpOf(
+      std::vector<DumpEntry>(entries, {"2008/04/25 14:05", title, pictures, "**PIX**\r\n"}));
 }
 
 std::string answersFor(const std::string& dump, const std::string& feeds) {
@@ -93,7 +87,7 @@ TEST(SharedPictureTree, TwoRunsAtOnceLoseNothing) {
   std::vector<pid_t> children;
   for (const auto& [run, picture] : runs) {
     makeDirs(run + "-feeds");
-    writeFile(run + "-diary.txt", dumpOf(kEntries, "Same Day", kSite + picture));
+    writeFile(run + "-diary.txt", galleryDump(kEntries, "Same Day", {picture}));
     writeFile(run + "-answers.txt", answersFor(run + "-diary.txt", run + "-feeds"));
   }
   for (const auto& [run, picture] : runs) {
@@ -129,7 +123,7 @@ TEST(SharedPictureTree, PicturesThatCannotBeCopiedForTheirOwnReasonsAreMissing) 
   // "picture-1." and the extension make a name of 256 bytes.
   const std::string longName = "x." + std::string(246, 'e');
   writeTestJpeg("in/" + longName, 64, 48, {200, 40, 40});
-  std::string pictures = kSite + longName + "," + kSite + "good.jpg";
+  std::vector<std::string> pictures = {longName, "good.jpg"};
   bool unreadable = false;
   if (geteuid() != 0) {
     writeTestJpeg("in/locked.jpg", 64, 48, {200, 40, 40});
@@ -142,9 +136,9 @@ TEST(SharedPictureTree, PicturesThatCannotBeCopiedForTheirOwnReasonsAreMissing) 
     unreadable = true;
   }
   if (unreadable) {
-    pictures += "," + kSite + "locked.jpg";
+    pictures.push_back("locked.jpg");
   }
-  writeFile("diary.txt", dumpOf(1, "Picture", pictures));
+  writeFile("diary.txt", galleryDump(1, "Picture", pictures));
   const ProgramRun run = runJotfeed(answersFor("diary.txt", "feeds"));
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_THAT(run.output,

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
@@ -18,28 +19,12 @@
 namespace jotfeed {
 namespace {
 
-const std::string kDashes(60, '-');
-const std::string kSite = "http://pics.oku-diary.example/";
-
-struct Entry {
-  std::string date;
-  std::string title;
-  std::vector<std::string> pictures;
-};
-
-std::string dumpOf(const std::vector<Entry>& entries) {
-  std::string dump = "Saved pages\r\n";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string number = std::to_string(i + 1);
-    dump += "ENTRY" + std::string(5 - number.size(), '0') + number + kDashes + "\r\n";
-    dump += "Date: " + entries[i].date + "\r\n";
-    std::string list;
-    for (const std::string& name : entries[i].pictures) {
-      list += (list.empty() ? "" : ",") + kSite + name;
-    }
-    dump += "Images: " + list + "\r\nTitle: " + entries[i].title + "\r\n\r\n**PIX**\r\n";
+// A dump of `entries`, each showing its pictures.
+std::string galleryDump(std::vector<DumpEntry> entries) {
+  for (DumpEntry& entry : entries) {
+    entry.body = "**PIX**\r\n";
   }
-  return dump + "ENDOFILE" + kDashes + "\r\n";
+  return dumpOf(entries);
 }
 
 // Pictures of every kind the library reads, a few large enough to keep a worker busy, and
@@ -65,12 +50,12 @@ void writePictures() {
 // Entries whose names depend on thumbnails just asked for: "T X" is taken by the base test
 // exactly when the thumbnail "t-x-1.jpg" was written; "T Broken" is free when its picture's
 // thumbnail could not be made.
-std::vector<Entry> entries() {
+std::vector<DumpEntry> entries() {
   const std::vector<std::string> every = {
       "big.jpg",   "small.jpg", "progressive.jpg", "cmyk.jpg",   "grey.jpg",
       "alpha.png", "deep.png",  "palette.png",     "map.gif",    "anim.gif",
       "cut.jpg",   "text.jpg",  "empty.png",       "missing.jpg"};
-  std::vector<Entry> list;
+  std::vector<DumpEntry> list;
   for (int month = 1; month <= 3; ++month) {
     const std::string date = "2008/0" + std::to_string(month) + "/15 12:00";
     list.push_back({date, "X", {"big.jpg"}});
@@ -136,7 +121,7 @@ TEST(ThumbnailThreads, EveryByteIsTheOneThreadRuns) {
         writePictures();
         makeDirs("feeds");
         makeDirs("pictures");
-        writeFile("diary.txt", dumpOf(entries()));
+        writeFile("diary.txt", galleryDump(entries()));
       },
       0);
 }
@@ -150,10 +135,10 @@ TEST(ThumbnailThreads, RunEndingInTheTrapMidExportLeavesWhatOneThreadLeaves) {
         // The fourth month's folder cannot be made: a file has its name.
         makeDirs("pictures/2008");
         writeFile("pictures/2008/04", "in the way");
-        std::vector<Entry> list = entries();
+        std::vector<DumpEntry> list = entries();
         list.push_back({"2008/04/01 00:00", "Blocked", {"small.jpg"}});
         list.push_back({"2008/05/01 00:00", "Never", {"small.jpg"}});
-        writeFile("diary.txt", dumpOf(list));
+        writeFile("diary.txt", galleryDump(list));
       },
       2);
 }
@@ -200,13 +185,13 @@ TEST(ThumbnailThreads, AMonthFolderReachedByTwoSpellingsIsOneFolder) {
         std::filesystem::create_directory_symlink("04", "pictures/2008/05");
         const std::string a = c.first;
         const std::string b = twoSpellings ? c.second : c.first;
-        writeFile("diary.txt", dumpOf({{a + "10 12:00", "X", {"cut.jpg"}},
-                                       {b + "11 12:00", "T X", {"small.jpg"}},
-                                       {b + "12 12:00", "X", {"big.jpg", "text.jpg"}},
-                                       {a + "13 12:00", "X", {"small.jpg"}},
-                                       {a + "14 12:00", "T X", {"big.jpg"}},
-                                       {b + "15 12:00", "X", {"alpha.png"}},
-                                       {b + "16 12:00", "T X", {"map.gif"}}}));
+        writeFile("diary.txt", galleryDump({{a + "10 12:00", "X", {"cut.jpg"}},
+                                            {b + "11 12:00", "T X", {"small.jpg"}},
+                                            {b + "12 12:00", "X", {"big.jpg", "text.jpg"}},
+                                            {a + "13 12:00", "X", {"small.jpg"}},
+                                            {a + "14 12:00", "T X", {"big.jpg"}},
+                                            {b + "15 12:00", "X", {"alpha.png"}},
+                                            {b + "16 12:00", "T X", {"map.gif"}}}));
       };
     };
     SCOPED_TRACE(c.what);
