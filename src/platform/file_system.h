@@ -50,6 +50,11 @@ std::string fileNameKey(std::string_view name);
 // whole. On POSIX the path as it is.
 std::string pathAsSystemUses(std::string_view path);
 
+// The folder a leading "~" of a path answer stands for, as a shell reads it: on POSIX $HOME,
+// when it is set and not empty. Empty where there is none (always on Windows, where "~" is an
+// ordinary name).
+std::string tildeFolder();
+
 // One name in a folder, as listFolder finds it.
 struct FolderItem {
   std::string name;

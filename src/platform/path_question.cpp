@@ -4,16 +4,43 @@
 
 namespace jotfeed {
 
+namespace {
+
+// `path` with a leading "~", alone or before "/", read as the home folder; empty when it has
+// none or there is no home folder to read it as.
+std::string withHomeFolder(std::string_view path) {
+  if (path != "~" && !path.starts_with("~/")) {
+    return {};
+  }
+  const std::string home = tildeFolder();
+  if (home.empty()) {
+    return {};
+  }
+  return home + std::string(path.substr(1));
+}
+
+}  // namespace
+
 std::optional<std::string> askPath(Console& console, std::string_view prompt,
                                    const std::function<bool(const std::string&)>& passes) {
   console.printPrompt(prompt);
-  const std::string answer = pathAsSystemUses(console.readPathAnswer());
+  return pathThatPasses(console.readPathAnswer(), passes);
+}
+
+std::optional<std::string> pathThatPasses(std::string_view typed,
+                                          const std::function<bool(const std::string&)>& passes) {
+  const std::string answer = pathAsSystemUses(typed);
   if (passes(answer)) {
     return answer;
   }
-  const std::string dropped = pathAsSystemUses(withoutDropQuotes(answer));
+  const std::string unquoted = withoutDropQuotes(answer);
+  const std::string dropped = pathAsSystemUses(unquoted);
   if (dropped != answer && passes(dropped)) {
     return dropped;
+  }
+  const std::string fromHome = pathAsSystemUses(withHomeFolder(unquoted));
+  if (!fromHome.empty() && passes(fromHome)) {
+    return fromHome;
   }
   return std::nullopt;
 }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ bool hasDeviceName(std::string_view) {
 
 std::string pathAsSystemUses(std::string_view path) {
   return std::string(path);
+}
+
+std::string tildeFolder() {
+  const char* home = std::getenv("HOME");
+  return home == nullptr ? std::string() : std::string(home);
 }
 
 }  // namespace jotfeed

@@ -1,6 +1,7 @@
 // The file system as a POSIX program sees it: a name beginning with "." is hidden, and a link
 // counts as what it points to. What every system promises is in file_system_test.cpp.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
+#include "platform/path_question.h"
 #include "platform/unfinished_files.h"
 #include "support/temp_dir.h"
 
@@ -137,6 +139,47 @@ TEST(UnfinishedFiles, OpenFileIsRemovedAndItsNameLeftToTheNextWriter) {
   open->write(" and more");
   open->discard();
   EXPECT_EQ(readFile("open.jpg"), "another writer's");
+}
+
+// A leading "~" is the home folder, as a shell reads it, but only when the answer does not
+// pass as typed or without its drop quotes; "~name" stays a name.
+TEST(PathThatPasses, ReadsALeadingTildeAsTheHomeFolderLast) {
+  TempDir dir;
+  makeDirs("home/diary");
+  writeFile("home/diary/dump.txt", "x");
+  const std::string home = dir.path() + "/home";
+  const char* const savedHome = std::getenv("HOME");
+  const std::string saved = savedHome == nullptr ? "" : savedHome;
+  setenv("HOME", home.c_str(), 1);
+  const auto file = [](const std::string& path) { return isPlainFile(path); };
+  const auto folder = [](const std::string& path) { return isDirectory(path); };
+  struct Case {
+    std::string answer;
+    bool isFolder;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {"~/diary/dump.txt", false, home + "/diary/dump.txt"},
+      {"'~/diary/dump.txt' ", false, home + "/diary/dump.txt"},
+      {"~", true, home},
+      {"~/", true, home + "/"},
+      {"~diary/dump.txt", false, std::nullopt},
+      {"~/missing.txt", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pathThatPasses(c.answer, c.isFolder ? folder : file), c.path) << c.answer;
+  }
+  // A folder named "~" in the working folder is what the answer names as typed.
+  makeDirs("~/diary");
+  writeFile("~/diary/dump.txt", "x");
+  EXPECT_EQ(pathThatPasses("~/diary/dump.txt", file), "~/diary/dump.txt");
+  std::filesystem::remove_all("~");
+  setenv("HOME", "", 1);
+  EXPECT_EQ(pathThatPasses("~/diary/dump.txt", file), std::nullopt);
+  setenv("HOME", saved.c_str(), 1);
+  if (savedHome == nullptr) {
+    unsetenv("HOME");
+  }
 }
 
 }  // namespace

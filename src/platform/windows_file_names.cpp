@@ -90,4 +90,9 @@ std::string pathAsSystemUses(std::string_view path) {
   return std::string(path.substr(0, path.find_last_not_of(" .") + 1));
 }
 
+// "~" names a file or folder of that name, as everywhere on Windows.
+std::string tildeFolder() {
+  return {};
+}
+
 }  // namespace jotfeed
