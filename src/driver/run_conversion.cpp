@@ -1,6 +1,7 @@
 #include "driver/run_conversion.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -8,8 +9,6 @@
 #include "base/run_settings.h"
 #include "driver/settings_dialog.h"
 #include "feed/feed_writer.h"
-#include "images/incoming_images.h"
-#include "intake/diary_dump.h"
 #include "platform/unfinished_files.h"
 #include "text/text.h"
 
@@ -44,12 +43,13 @@ void printFailureLines(Console& console, int lastEntryNumber) {
 
 }  // namespace
 
-int runConversion(Console& console, ImageLibrary& images, int thumbnailThreads) {
+int runConversion(Console& console, ImageLibrary& images, int thumbnailThreads,
+                  const std::optional<std::string>& dumpPath) {
   RunState run;
   try {
     printBanner(console);
-    run.entries = readDiaryDump(console, run.lastEntryNumber);
-    const std::string incomingImageDir = checkIncomingImages(console, run.entries);
+    run.entries = askDiaryDump(console, dumpPath, run.lastEntryNumber);
+    const std::string incomingImageDir = askIncomingDir(console, run.entries);
     const RunSettings settings = askRunSettings(console, run.entries, incomingImageDir);
     writeFeeds(console, images, std::move(run.entries), settings, thumbnailThreads);
     return kExitNormal;

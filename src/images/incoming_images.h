@@ -1,16 +1,30 @@
-// The incoming picture folder: the question, the probe for pictures and, when confirmed, the
-// count of found and missing pictures with the "failedimages.txt" report.
+// The incoming picture folder: the probe for pictures, and the count of the pictures the
+// entries name with the report of those missing ("failedimages.txt").
 #pragma once
 
 #include <string>
 
 #include "intake/diary_entry.h"
-#include "platform/console.h"
 
 namespace jotfeed {
 
-// Asks for the folder and checks it; returns it ending in the path separator. Throws EarlyEnd
-// when it holds no pictures.
-std::string checkIncomingImages(Console& console, const EntryTable& entries);
+// A folder answer as a folder that ends in the separator; an empty answer is the root folder.
+std::string incomingFolder(std::string answer);
+
+// True when `dir` (ending in the separator) holds a plain file ending in ".jpg", ".gif" or
+// ".png".
+bool holdsPictures(const std::string& dir);
+
+struct PictureCount {
+  int found = 0;
+  int missing = 0;
+  std::string missingReport;  // failedimages.txt's text: each missing picture and its entry
+};
+
+// Looks up in `dir` every picture named by the entries.
+PictureCount countEntryPictures(const EntryTable& entries, const std::string& dir);
+
+// Writes `report` to "failedimages.txt" in the working folder, replacing what was there.
+void writeMissingReport(const std::string& report);
 
 }  // namespace jotfeed

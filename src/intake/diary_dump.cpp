@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
 #include "platform/memory.h"
-#include "platform/path_question.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -384,23 +382,6 @@ EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
 EntryTable parseDiaryDump(std::string_view bytes, int& lastEntryNumber) {
   DumpLines lines(bytes);
   return readEntries(lines, lastEntryNumber);
-}
-
-EntryTable readDiaryDump(Console& console, int& lastEntryNumber) {
-  const std::optional<std::string> path =
-      askPath(console, "Location of OKU diary dump --> ",
-              [](const std::string& answer) { return isPlainFile(answer); });
-  if (!path) {
-    throw EarlyEnd("Error: File not found!");
-  }
-  console.printLine("OK: " + *path);
-  EntryTable table = readDiaryFile(*path, lastEntryNumber);
-  console.printLine("");
-  console.printLine("Imported " + numberText(table.entryCount) + " diary entries.");
-  console.printLine("Date range: " + table.entry(table.highestNumber()).date + " to " +
-                    table.entry(table.lowestNumber()).date);
-  console.printLine("");
-  return table;
 }
 
 }  // namespace jotfeed

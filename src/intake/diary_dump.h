@@ -1,21 +1,16 @@
-// Reading the diary dump into the entry table: the dump question, the one-pass scan of its
-// lines and the import summary.
+// Reading the diary dump into the entry table: the one-pass scan of its lines.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "intake/diary_entry.h"
-#include "platform/console.h"
 
 namespace jotfeed {
 
-// Asks for the dump, reads it whole and prints the import summary. Sets `lastEntryNumber` to
-// each header's number as it is read. Throws EarlyEnd for a missing or corrupt dump and
-// RunFailure when the file cannot be read or ends before its end marker.
-EntryTable readDiaryDump(Console& console, int& lastEntryNumber);
-
-// Reads the dump file at `path` (no console); the same rules and exceptions as readDiaryDump.
+// Reads the dump file at `path` whole. Sets `lastEntryNumber` to each header's number as it is
+// read. Throws EarlyEnd for a corrupt dump and RunFailure when the file cannot be read or ends
+// before its end marker.
 EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber);
 
 // Reads dump bytes already in memory; the same rules and exceptions as readDiaryFile.

@@ -9,7 +9,6 @@
 
 #include "base/run_errors.h"
 #include "support/program_text.h"
-#include "support/scripted_console.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
 
@@ -400,58 +399,6 @@ TEST(ReadDiaryFile, UnreadableDumpIsAFailure) {
   EXPECT_THROW(readDiaryFile("folder", lastEntryNumber), RunFailure);
 }
 
-TEST(ReadDiaryDump, AsksForTheDumpAndSummarisesIt) {
-  TempDir dir;
-  writeFile("my dump.txt", entryHeader("1") + "Date: 2003/01/01 10:00\r\nTitle: a\r\n\r\n" +
-                               entryHeader("2") + "Date: 2003/02/02 11:00\r\nTitle: b\r\n\r\n" +
-                               kDumpEnd);
-  ScriptedConsole console({"my dump.txt"});
-  int lastEntryNumber = 0;
-  const EntryTable table = readDiaryDump(console, lastEntryNumber);
-  EXPECT_EQ(table.entryCount, 2);
-  EXPECT_EQ(console.transcript(),
-            "Location of OKU diary dump --> OK: my dump.txt\r\n"
-            "\r\n"
-            "Imported 2 diary entries.\r\n"
-            "Date range: 2003/02/02 11:00 to 2003/01/01 10:00\r\n"
-            "\r\n");
-}
-
-TEST(ReadDiaryDump, SummaryShowsTheDatesOfTheHighestAndTheLowestNumberRead) {
-  TempDir dir;
-  // An entry numbered `number` and dated by it.
-  const auto entry = [](int number) {
-    return entryHeader(std::to_string(number)) +
-           "Date: 2003/01/01 10:" + std::to_string(number % 60 + 10) + "\r\nTitle: a\r\n\r\n";
-  };
-  std::string fromAbove100;
-  for (int number = 101; number <= 150; ++number) {
-    fromAbove100 += entry(number);
-  }
-  struct Case {
-    std::string name, dump, summary;
-  };
-  const Case cases[] = {
-      {"numbered 101 to 150", fromAbove100,
-       "Imported 50 diary entries.\r\nDate range: 2003/01/01 10:40 to 2003/01/01 10:51"},
-      {"out of order with a gap", entry(3) + entry(1) + entry(7) + entry(5),
-       "Imported 4 diary entries.\r\nDate range: 2003/01/01 10:17 to 2003/01/01 10:11"},
-      {"a duplicate highest", entry(2) + entry(9) + entry(9),
-       "Imported 3 diary entries.\r\nDate range: 2003/01/01 10:19 to 2003/01/01 10:12"},
-      {"one entry", entry(42),
-       "Imported 1 diary entries.\r\nDate range: 2003/01/01 10:52 to "
-       "2003/01/01 10:52"},
-  };
-  for (const Case& c : cases) {
-    writeFile("dump.txt", c.dump + kDumpEnd);
-    ScriptedConsole console({"dump.txt"});
-    int lastEntryNumber = 0;
-    readDiaryDump(console, lastEntryNumber);
-    EXPECT_THAT(console.transcript(), ::testing::EndsWith("\r\n\r\n" + c.summary + "\r\n\r\n"))
-        << c.name;
-  }
-}
-
 TEST(EntryTable, KnowsTheLowestAndTheHighestNumberGivenARecord) {
   EntryTable table;
   EXPECT_EQ(table.lowestNumber(), 0);
@@ -462,24 +409,6 @@ TEST(EntryTable, KnowsTheLowestAndTheHighestNumberGivenARecord) {
   EXPECT_EQ(table.lowestNumber(), 7);
   EXPECT_EQ(table.highestNumber(), 40);
   EXPECT_EQ(table.entry(8), DiaryEntry{});  // a gap reads as an empty entry
-}
-
-TEST(ReadDiaryDump, AnswerNamingNoPlainFileIsNotFound) {
-  TempDir dir;
-  makeDirs("folder");
-  writeHiddenFile(".hidden", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
-  writeFile("dump.txt", entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd);
-  // "dump.txt " is taken for the dump.txt a file manager dropped.
-  const std::vector<std::string> answers = {
-      "", "missing.txt", "folder", ".hidden", " dump.txt", std::string("dump.txt\0x", 10)};
-  for (const std::string& answer : answers) {
-    ScriptedConsole console({answer});
-    int lastEntryNumber = 0;
-    EXPECT_THAT([&] { readDiaryDump(console, lastEntryNumber); },
-                ThrowsMessage<EarlyEnd>("Error: File not found!"))
-        << "answer \"" << answer << '"';
-    EXPECT_EQ(console.transcript(), "Location of OKU diary dump --> ") << answer;
-  }
 }
 
 }  // namespace

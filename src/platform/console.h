@@ -18,6 +18,9 @@ class Console {
   // console can do that.
   virtual std::string readPathAnswer() { return readAnswer(); }
   virtual std::string waitForKey() = 0;  // one key press, not echoed
+  // True when the answers are typed where the questions show: standard input and output are
+  // both a terminal or a console window.
+  virtual bool answersAreTyped() const { return false; }
 };
 
 // True for an argument that asks for the usage text: "-h" and "--help", and on Windows also

@@ -23,6 +23,7 @@ class PosixConsole : public Console {
   std::string readAnswer() override;
   std::string readPathAnswer() override;
   std::string waitForKey() override;
+  bool answersAreTyped() const override { return edits_; }
 
  private:
   std::string readLine(bool completesNames);

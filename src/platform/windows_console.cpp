@@ -251,4 +251,8 @@ std::string WindowsConsole::waitForKey() {
   return input_.readKey([this] { input_.append(readConsoleKey(input_)); });
 }
 
+bool WindowsConsole::answersAreTyped() const {
+  return toConsole_ && found.inputIsConsole;
+}
+
 }  // namespace jotfeed

@@ -20,6 +20,7 @@ class WindowsConsole : public Console {
   void printPrompt(std::string_view text) override;
   std::string readAnswer() override;
   std::string waitForKey() override;
+  bool answersAreTyped() const override;
 
  private:
   bool toConsole_ = false;  // standard output is a console: control bytes are shown as "?"

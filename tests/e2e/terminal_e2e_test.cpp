@@ -61,6 +61,19 @@ class TerminalRun : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // `steps`, then the answers after the date range: an empty prefix, size 80, every key "n",
+  // and the start.
+  static std::vector<Step> withRestOfTheRun(std::vector<Step> steps) {
+    steps.push_back({"(prefix) -->", "\r", true});
+    steps.push_back({"dimension) -->", "80\r", true});
+    for (const char* prompt :
+         {"BLIST1**? ", "BLIST2**? ", "OKUONLY**? ", "YOUTH**? ", "Directives? ", "links? "}) {
+      steps.push_back({prompt, "n", true});
+    }
+    steps.push_back({"start!", "x", true});
+    return steps;
+  }
+
   TempDir dir_;
 };
 
@@ -180,6 +193,55 @@ TEST_F(TerminalRun, AWrongArgumentIsNamedWithItsControlBytesShown) {
   EXPECT_EQ(terminal.finish(), 2);
   EXPECT_TRUE(terminal.output().starts_with("jotfeed: unexpected argument 'my?[2Jdiary.txt'\r\n"))
       << terminal.output();
+}
+
+// Each answer that fails its test is followed by its "Error: " line and the question again,
+// until one passes; a leading "~" is the home folder.
+TEST_F(TerminalRun, AFailedAnswerIsAskedAgainUntilOnePasses) {
+  makeDirs("home");
+  writeFile("home/diary.txt", readFile("diary.txt"));
+  const std::string home = dir_.path() + "/home";
+  PtySession terminal([&home] {
+    setenv("HOME", home.c_str(), 1);
+    return runProgram({});
+  });
+  ASSERT_TRUE(terminal.started());
+  const std::vector<Step> steps = withRestOfTheRun({{"diary dump --> ", "missing.txt\r", true},
+                                                    {"diary dump --> ", "in\r", true},
+                                                    {"diary dump --> ", "~/diary.txt\r", true},
+                                                    {"image directory --> ", "feeds\r", true},
+                                                    {"image directory --> ", "in\r", true},
+                                                    {"(y/n)", "n", true},
+                                                    {"RSS files -->", "nowhere\r", true},
+                                                    {"RSS files -->", "feeds\r", true},
+                                                    {"image files -->", "in/a.jpg\r", true},
+                                                    {"image files -->", "out\r", true},
+                                                    {"HH:MM\"", "1990\r", true},
+                                                    {"HH:MM\"", "\r", true}});
+  ASSERT_TRUE(answerAll(terminal, steps));
+  ASSERT_TRUE(terminal.waitForOutput("Complete!")) << terminal.output();
+  EXPECT_EQ(terminal.finish(), 0);
+  const std::string& shown = terminal.output();
+  // The lines in the order they must come, each once.
+  const std::string lines[] = {"Error: File not found!\r\n",
+                               "Error: File not found!\r\n",
+                               "OK: " + home + "/diary.txt\r\n",
+                               "Error: That directory does not seem to contain any images!\r\n",
+                               "OK: in/\r\n",
+                               "Error: Output directory does not exist\r\n",
+                               "OK: feeds\r\n",
+                               "Error: Output directory does not exist\r\n",
+                               "OK: out\r\n",
+                               "Entries in this date range: 0\r\n\r\nEnter date range",
+                               "Entries in this date range: 1\r\n",
+                               "Complete!"};
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    const std::size_t found = shown.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "no \"" << line << "\" after " << at << ":\n" << shown;
+    at = found + line.size();
+  }
+  EXPECT_TRUE(fileExists("out/2008/04/one-1.jpg"));
 }
 
 }  // namespace

@@ -37,10 +37,17 @@ void setWineEnvironment() {
 constexpr int kInterruptedStatus = 0x3A;
 
 // Starts the Windows program under wine in the working folder, in a console of its own as a
-// double-click does; returns only on failure.
-int runUnderWine() {
+// double-click does (with `arguments`, as files dropped on its icon); returns only on failure.
+int runUnderWine(const std::vector<std::string>& arguments = {}) {
   setWineEnvironment();
-  execlp("wine", "wine", JOTFEED_WINDOWS_BINARY, static_cast<char*>(nullptr));
+  std::vector<std::string> copies = {"wine", JOTFEED_WINDOWS_BINARY};
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& copy : copies) {
+    argv.push_back(copy.data());
+  }
+  argv.push_back(nullptr);
+  execvp("wine", argv.data());
   return 127;
 }
 
@@ -158,7 +165,7 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
   const std::string pictures = "Bilder-Jos\xC3\xA9";
   makeDirs(pictures);
   writeTestJpeg(pictures + "/a.jpg", 64, 48, {40, 40, 200});
-  PtySession console(runUnderWine);
+  PtySession console([] { return runUnderWine(); });
   ASSERT_TRUE(console.started());
   const std::vector<Step> steps = {
       {"diary dump -->", "diary.txt\r"},
@@ -200,7 +207,7 @@ TEST_F(WineConsole, TextAnswersTakeEnterAndKeysTakeOnePressWithoutEcho) {
 // as "?".
 TEST_F(WineConsole, KeysTypedAheadAnswerInTurnAndControlBytesShowAsQuestionMarks) {
   writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "T\x1b]0;owned\x07!", {"a.jpg"}}}));
-  PtySession console(runUnderWine);
+  PtySession console([] { return runUnderWine(); });
   ASSERT_TRUE(console.started());
   const std::vector<Step> steps = {
       {"diary dump -->", "diary.txt\r"},
@@ -227,7 +234,7 @@ TEST_F(WineConsole, KeysTypedAheadAnswerInTurnAndControlBytesShowAsQuestionMarks
 // Enter pressed after a key, on its own once the answer shows, answers nothing more: neither
 // the next key question nor the next path.
 TEST_F(WineConsole, EnterAfterAKeyBelongsToThatKey) {
-  PtySession console(runUnderWine);
+  PtySession console([] { return runUnderWine(); });
   ASSERT_TRUE(console.started());
   std::vector<Step> steps = {{"diary dump -->", "diary.txt\r"},
                              {"image directory -->", "in\r"},
@@ -265,7 +272,7 @@ TEST_F(WineConsole, EnterAfterAKeyBelongsToThatKey) {
 // An Enter pressed two seconds after a key answer is an answer of its own: "No" at a key
 // question, the start at "Ready?". An Enter typed with the key still belongs to it.
 TEST_F(WineConsole, AnEnterPressedLaterIsAnAnswerOfItsOwn) {
-  PtySession console(runUnderWine);
+  PtySession console([] { return runUnderWine(); });
   ASSERT_TRUE(console.started());
   const std::vector<Step> steps = {{"diary dump -->", "diary.txt\r"},
                                    {"image directory -->", "in\r"},
@@ -308,30 +315,82 @@ TEST_F(WineConsole, AnEnterPressedLaterIsAnAnswerOfItsOwn) {
 // Started in a console window of its own, as by a double-click, the program keeps the window
 // after an early end until a key is pressed; started from a Command Prompt it does not wait.
 TEST_F(WineConsole, AWindowOfItsOwnStaysUntilAKeyIsPressed) {
-  PtySession own(runUnderWine);
+  const std::string corrupt = "Error: Diary file appears corrupt; missing 'Date' on entry 1.";
+  writeFile("corrupt.txt", entryHeader("1") + "Title: t\r\n" + kDumpEnd);
+  PtySession own([] { return runUnderWine(); });
   ASSERT_TRUE(own.started());
-  ASSERT_TRUE(answer(own, "diary dump -->", "missing.txt\r"));
+  ASSERT_TRUE(answer(own, "diary dump -->", "corrupt.txt\r"));
   ASSERT_TRUE(answer(own, "Press any key to close this window.", "q")) << consoleText(own.output());
   EXPECT_EQ(own.finish(), 1);
-  EXPECT_TRUE(
-      consoleText(own.output())
-          .ends_with("Error: File not found!\r\n\r\nPress any key to close this window.\r\n"))
+  EXPECT_TRUE(consoleText(own.output())
+                  .ends_with(corrupt + "\r\n\r\nPress any key to close this window.\r\n"))
       << consoleText(own.output());
 
   // From a Command Prompt the program ends at once: one waiting for a key would not end.
   PtySession shared(runFromCommandPrompt);
   ASSERT_TRUE(shared.started());
-  ASSERT_TRUE(answer(shared, "diary dump -->", "missing.txt\r"));
-  ASSERT_TRUE(shared.waitForOutput("Error: File not found!")) << consoleText(shared.output());
+  ASSERT_TRUE(answer(shared, "diary dump -->", "corrupt.txt\r"));
+  ASSERT_TRUE(shared.waitForOutput(corrupt)) << consoleText(shared.output());
   EXPECT_EQ(shared.finish(), 1);
   EXPECT_EQ(shared.output().find("Press any key"), std::string::npos)
       << consoleText(shared.output());
 }
 
+// In a console each answer that fails its test is followed by its "Error: " line and the
+// question again, until one passes.
+TEST_F(WineConsole, AFailedAnswerIsAskedAgainUntilOnePasses) {
+  PtySession console([] { return runUnderWine(); });
+  ASSERT_TRUE(console.started());
+  const std::vector<Step> steps = {{"diary dump -->", "missing.txt\r"},
+                                   {"diary dump -->", "in\r"},
+                                   {"diary dump -->", "diary.txt\r"},
+                                   {"image directory -->", "feeds\r"},
+                                   {"image directory -->", "in\r"},
+                                   {"(y/n)", "n"},
+                                   {"RSS files -->", "nowhere\r"},
+                                   {"RSS files -->", "feeds\r"},
+                                   {"image files -->", "in\\a.jpg\r"},
+                                   {"image files -->", "out\r"},
+                                   {"HH:MM\"", "1990\r"},
+                                   {"HH:MM\"", "\r"},
+                                   {"(prefix) -->", "\r"},
+                                   {"dimension) -->", "80\r"},
+                                   {"BLIST1**?", "n"},
+                                   {"BLIST2**?", "n"},
+                                   {"OKUONLY**?", "n"},
+                                   {"YOUTH**?", "n"},
+                                   {"Directives?", "n"},
+                                   {"links?", "n"},
+                                   {"start!", "x"}};
+  ASSERT_TRUE(answerAll(console, steps));
+  EXPECT_EQ(console.finish(), 0);
+  const std::string text = consoleText(console.output());
+  const std::string lines[] = {
+      "dump --> missing.txt\r\nError: File not found!\r\nLocation of OKU diary dump --> in\r\n"
+      "Error: File not found!\r\nLocation of OKU diary dump --> diary.txt\r\nOK: diary.txt\r\n",
+      "directory --> feeds\r\n"
+      "Error: That directory does not seem to contain any images!\r\n"
+      "Location of incoming image directory --> in\r\nOK: in\\\r\n",
+      "RSS files -->nowhere\r\nError: Output directory does not exist\r\n"
+      "Output directory for RSS files -->feeds\r\nOK: feeds\r\n",
+      "image files -->in\\a.jpg\r\nError: Output directory does not exist\r\n"
+      "Output directory for image files -->out\r\nOK: out\r\n",
+      "Entries in this date range: 0\r\n\r\nEnter date range",
+      "Entries in this date range: 1\r\n",
+      "Complete!"};
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    const std::size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "no \"" << line << "\" after " << at << ":\n" << text;
+    at = found + line.size();
+  }
+  EXPECT_TRUE(std::filesystem::exists("out/2008/04/t-one-1.jpg"));
+}
+
 // Ctrl+C ends the program where it stands: no error trap, nothing more asked.
 TEST_F(WineConsole, CtrlCEndsTheRunAtAQuestion) {
   for (const std::string prompt : {"image directory -->", "BLIST1**?"}) {
-    PtySession console(runUnderWine);
+    PtySession console([] { return runUnderWine(); });
     ASSERT_TRUE(console.started());
     const struct {
       std::string prompt, keys;
@@ -379,17 +438,23 @@ TEST_F(WineConsole, CtrlCMidRunLeavesOnlyWholePictures) {
   for (const int delayMilliseconds : {0, 400}) {
     std::filesystem::remove_all("out");
     makeDirs("out");
-    PtySession console(runUnderWine);
+    PtySession console([] { return runUnderWine(); });
     ASSERT_TRUE(console.started());
-    const std::vector<Step> steps = {
-        {"diary dump -->", "diary.txt\r"}, {"image directory -->", "in\r"},
-        {"(y/n)", "n"},                    {"RSS files -->", "feeds\r"},
-        {"image files -->", "out\r"},      {"HH:MM\"", "\r"},
-        {"(prefix) -->", "\r"},            {"dimension) -->", "80\r"},
-        {"BLIST1**?", "n"},                {"BLIST2**?", "n"},
-        {"OKUONLY**?", "n"},               {"YOUTH**?", "n"},
-        {"Directives?", "n"},              {"links?", "y"},
-        {"start!", "x"}};
+    const std::vector<Step> steps = {{"diary dump -->", "diary.txt\r"},
+                                     {"image directory -->", "in\r"},
+                                     {"(y/n)", "n"},
+                                     {"RSS files -->", "feeds\r"},
+                                     {"image files -->", "out\r"},
+                                     {"HH:MM\"", "\r"},
+                                     {"(prefix) -->", "\r"},
+                                     {"dimension) -->", "80\r"},
+                                     {"BLIST1**?", "n"},
+                                     {"BLIST2**?", "n"},
+                                     {"OKUONLY**?", "n"},
+                                     {"YOUTH**?", "n"},
+                                     {"Directives?", "n"},
+                                     {"links?", "y"},
+                                     {"start!", "x"}};
     for (const Step& step : steps) {
       ASSERT_TRUE(answer(console, step.prompt, step.keys)) << consoleText(console.output());
     }

@@ -20,6 +20,10 @@ class ScriptedConsole : public Console {
   void printPrompt(std::string_view text) override;
   std::string readAnswer() override;
   std::string waitForKey() override;
+  bool answersAreTyped() const override { return typed_; }
+
+  // From now on the replies count as typed at a terminal.
+  void typeReplies() { typed_ = true; }
 
   const std::string& transcript() const { return transcript_; }
   bool allRepliesUsed() const { return replies_.empty(); }
@@ -27,6 +31,7 @@ class ScriptedConsole : public Console {
  private:
   std::deque<std::string> replies_;
   std::string transcript_;
+  bool typed_ = false;
 };
 
 }  // namespace jotfeed
