@@ -1,13 +1,17 @@
-// The jotfeed program: no arguments for its work; every setting is asked on the console.
+// The jotfeed program: every setting is asked on the console; the one argument it takes is the
+// diary dump, as a file dropped on the program's icon gives it.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "base/run_errors.h"
 #include "codecs/codec_image_library.h"
+#include "driver/command_line.h"
 #include "driver/run_conversion.h"
 #include "images/thumbnail_queue.h"
 #include "platform/console_text.h"
@@ -19,34 +23,42 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: jotfeed [-h | --help | --version]\r\n"
+    "Usage: jotfeed [DUMP]\r\n"
+    "       jotfeed -h | --help | --version\r\n"
     "\r\n"
     "Converts a diary dump saved from the OKU diary site into RSS 2.0 feed files, and copies\r\n"
     "each entry's pictures under readable names into year/month folders with a JPEG thumbnail\r\n"
     "beside each.\r\n"
     "\r\n"
-    "Started without arguments it asks its questions on the console, one after the other:\r\n"
-    "the dump, the incoming picture folder, the output folders, the date range, the picture\r\n"
-    "prefix, the thumbnail size and the yes/no switches. Answers may be piped from a file,\r\n"
-    "one line per answer, keys included, in the order they are asked.\r\n"
+    "It asks its questions on the console, one after the other: the dump, the incoming picture\r\n"
+    "folder, the output folders, the date range, the picture prefix, the thumbnail size and the\r\n"
+    "yes/no switches. The dump may be named as the one argument (or dropped on the program's\r\n"
+    "icon); the questions then start at the incoming picture folder. Answers may be piped from\r\n"
+    "a file, one line per answer, keys included, in the order they are asked. On a terminal an\r\n"
+    "answer that fails is asked for again.\r\n"
     "\r\n"
     "Exit status: 0 after a normal end, 1 after an \"Error: \" line, 2 after an unexpected\r\n"
     "failure or a wrong argument.\r\n";
 
-void printText(std::string_view text, std::FILE* stream) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+// False when the text could not be written whole.
+bool printText(std::string_view text, std::FILE* stream) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
 }
 
-// The argument to name when the arguments are not one the program knows: the first it does
-// not know, or the second of two it knows.
-std::string_view unexpectedArgument(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!jotfeed::asksForUsage(argument) && argument != "--version") {
-      return argument;
-    }
+// Answers arguments that ask for something other than a run; returns the exit status.
+int answerArguments(const jotfeed::CommandLine& line) {
+  using Action = jotfeed::CommandLine::Action;
+  if (line.action == Action::kUsage || line.action == Action::kVersion) {
+    const bool printed = line.action == Action::kUsage
+                             ? printText(kUsage, stdout)
+                             : printText("jotfeed " JOTFEED_VERSION "\r\n", stdout);
+    return printed ? jotfeed::kExitNormal : jotfeed::kExitFailure;
   }
-  return argv[2];
+  const bool toScreen = jotfeed::errorsGoToScreen();
+  printText(jotfeed::printedLine(line.complaint, toScreen) + "\r\n", stderr);
+  printText(kUsage, stderr);
+  return jotfeed::kExitFailure;
 }
 
 // A console window opened for this program alone would close before anyone could read how the
@@ -61,35 +73,33 @@ void keepWindowUntilKeyPressed(jotfeed::Console& console) {
   }
 }
 
+int runProgram(const std::optional<std::string>& dumpPath, jotfeed::Console& console) {
+  jotfeed::CodecImageLibrary images;
+  const int threads = jotfeed::chooseThumbnailThreads(std::getenv("JOTFEED_THREADS"),
+                                                      std::thread::hardware_concurrency());
+  return jotfeed::runConversion(console, images, threads, dumpPath);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   jotfeed::prepareStandardStreams();
-  if (argc == 2 && jotfeed::asksForUsage(argv[1])) {
-    printText(kUsage, stdout);
-    return jotfeed::kExitNormal;
-  }
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
-    printText("jotfeed " JOTFEED_VERSION "\r\n", stdout);
-    return jotfeed::kExitNormal;
-  }
-  if (argc > 1) {
-    const bool toScreen = jotfeed::errorsGoToScreen();
-    const std::string quoted = "'" + std::string(unexpectedArgument(argc, argv)) + "'";
-    printText(jotfeed::printedLine("jotfeed: unexpected argument " + quoted, toScreen), stderr);
-    printText("jotfeed takes no file names: it asks its questions on the console.\r\n\r\n", stderr);
-    printText(kUsage, stderr);
-    return jotfeed::kExitFailure;
+  const jotfeed::CommandLine line =
+      jotfeed::readCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+  const bool windowOfItsOwn = jotfeed::hasConsoleWindowOfItsOwn();
+  if (line.action != jotfeed::CommandLine::Action::kRun) {
+    const int status = answerArguments(line);
+    if (windowOfItsOwn) {
+      jotfeed::SystemConsole console;
+      keepWindowUntilKeyPressed(console);
+    }
+    return status;
   }
   jotfeed::watchForInterruptions();
   jotfeed::tuneAllocatorForRun();
   jotfeed::letOversizedWritesFail();
   jotfeed::SystemConsole console;
-  jotfeed::CodecImageLibrary images;
-  const int threads = jotfeed::chooseThumbnailThreads(std::getenv("JOTFEED_THREADS"),
-                                                      std::thread::hardware_concurrency());
-  const bool windowOfItsOwn = jotfeed::hasConsoleWindowOfItsOwn();
-  const int status = jotfeed::runConversion(console, images, threads);
+  const int status = runProgram(line.dumpPath, console);
   if (windowOfItsOwn) {
     keepWindowUntilKeyPressed(console);
   }

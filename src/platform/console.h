@@ -27,6 +27,10 @@ class Console {
 // "/?" and "-?", as programs there take them.
 bool asksForUsage(std::string_view argument);
 
+// True for an argument that is an option rather than a file name: one that begins with "-",
+// and on Windows also one that begins with "/".
+bool isOption(std::string_view argument);
+
 // True when standard error is a terminal or a console window.
 bool errorsGoToScreen();
 

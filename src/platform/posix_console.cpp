@@ -508,6 +508,10 @@ bool asksForUsage(std::string_view argument) {
   return argument == "-h" || argument == "--help";
 }
 
+bool isOption(std::string_view argument) {
+  return argument.starts_with('-');
+}
+
 // A terminal outlives the programs run in it.
 bool hasConsoleWindowOfItsOwn() {
   return false;

@@ -182,6 +182,10 @@ bool asksForUsage(std::string_view argument) {
   return argument == "-h" || argument == "--help" || argument == "/?" || argument == "-?";
 }
 
+bool isOption(std::string_view argument) {
+  return argument.starts_with('-') || argument.starts_with('/');
+}
+
 // The console's process list holds this process alone when Windows opened the console for it,
 // as for a double-click in Explorer; a Command Prompt or PowerShell is in the list too.
 bool hasConsoleWindowOfItsOwn() {

@@ -205,6 +205,32 @@ TEST(DialoguePaths, DroppedPathsAreTakenWithoutTheirQuotes) {
   }
 }
 
+// The dump named as the one argument, as a file dropped on the program's icon names it, shows
+// as that answer piped would; the piped answers then start at the incoming folder. A name that
+// fails ends the run at once with the same line as in a pipe.
+TEST_F(DialogueRun, DumpNamedAsTheArgumentAnswersTheFirstQuestion) {
+  writeFile("pics/a.jpg", "x");
+  const std::vector<std::string> rest = {"pics", "y", "feeds", "out", "2009", "", "",
+                                         "n",    "n", "n",     "n",   "n",    "n"};
+  std::vector<std::string> all = rest;
+  all.insert(all.begin(), "diary.txt");
+  const ProgramRun piped = runJotfeed(answerLines(all));
+  for (const std::string argument : {"diary.txt", "'diary.txt' "}) {
+    const ProgramRun named = runJotfeed(answerLines(rest), {argument});
+    EXPECT_EQ(named.output, piped.output) << argument;
+    EXPECT_EQ(named.errors, "");
+    EXPECT_EQ(named.exitStatus, piped.exitStatus);
+  }
+  EXPECT_EQ(piped.exitStatus, 2);  // the answers end at the start signal
+
+  for (const std::string argument : {"missing.txt", "pics"}) {
+    const ProgramRun missing = runJotfeed(answerLines(all), {argument});
+    EXPECT_EQ(missing.output,
+              kBanner + "Location of OKU diary dump --> Error: File not found!\r\n");
+    EXPECT_EQ(missing.exitStatus, 1);
+  }
+}
+
 TEST_F(DialogueRun, ThumbnailSizeOutsideOneToAThousandIsAnnounced) {
   writeFile("pics/a.jpg", "x");
   struct Case {

@@ -201,27 +201,33 @@ TEST(IntakeRun, HelpAndVersionNeedNoDialogue) {
   EXPECT_TRUE(everyLineEndsInCrLf(version.output)) << version.output;
   EXPECT_EQ(version.exitStatus, 0);
 
-  // A wrong argument is named (as it is, to a file or pipe), and the usage follows.
+  // "--help" or "--version" anywhere wins.
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--frobnicate", "a.txt", "b.txt", "--help"},
+        std::vector<std::string>{"a.txt", "-h", "--version"}}) {
+    const ProgramRun first = runJotfeed("", arguments);
+    EXPECT_EQ(first.output, help.output);
+    EXPECT_EQ(first.exitStatus, 0);
+  }
+  const ProgramRun versionFirst = runJotfeed("", {"a.txt", "--version", "--help"});
+  EXPECT_EQ(versionFirst.output, version.output);
+
+  // A wrong argument is said (as it is, to a file or pipe), and the usage follows.
   struct Wrong {
     std::vector<std::string> arguments;
-    std::string named;
+    std::string complaint;
   };
-  const Wrong cases[] = {{{"--frobnicate"}, "--frobnicate"},
-                         {{"dump.txt"}, "dump.txt"},
-                         {{"--help", "--version"}, "--version"},
-                         {{"-h", "my diary.txt", "x"}, "my diary.txt"},
-                         {{"\x1b[2J.txt"}, "\x1b[2J.txt"}};
+  const Wrong cases[] = {
+      {{"--frobnicate"}, "jotfeed: unknown option '--frobnicate'"},
+      {{"dump.txt", "-v"}, "jotfeed: unknown option '-v'"},
+      {{"-\x1b[2J"}, "jotfeed: unknown option '-\x1b[2J'"},
+      {{"dump.txt", "my diary.txt"}, "jotfeed: one file name at most, the diary dump"},
+      {{"a", "b", "c"}, "jotfeed: one file name at most, the diary dump"}};
   for (const Wrong& c : cases) {
     const ProgramRun wrong = runJotfeed("dump.txt\n", c.arguments);
-    EXPECT_EQ(wrong.output, "") << c.named;
-    EXPECT_EQ(wrong.errors,
-              "jotfeed: unexpected argument '" + c.named +
-                  "'\r\n"
-                  "jotfeed takes no file names: it asks its questions on the console.\r\n"
-                  "\r\n" +
-                  help.output)
-        << c.named;
-    EXPECT_EQ(wrong.exitStatus, 2) << c.named;
+    EXPECT_EQ(wrong.output, "") << c.complaint;
+    EXPECT_EQ(wrong.errors, c.complaint + "\r\n\r\n" + help.output);
+    EXPECT_EQ(wrong.exitStatus, 2) << c.complaint;
   }
 }
 

@@ -1,9 +1,11 @@
 // The built program on a pseudo-terminal, typed at as a user at a keyboard would: the habits
 // of people at a terminal, and what the terminal is shown. POSIX only.
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,11 +189,11 @@ TEST_F(TerminalRun, DroppedPathsTabAndCursorKeysGiveTheAnswersMeant) {
 }
 
 TEST_F(TerminalRun, AWrongArgumentIsNamedWithItsControlBytesShown) {
-  PtySession terminal([] { return runProgram({"my\x1b[2Jdiary.txt"}); });
+  PtySession terminal([] { return runProgram({"-my\x1b[2Jdiary.txt"}); });
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.waitForOutput("Usage: jotfeed")) << terminal.output();
   EXPECT_EQ(terminal.finish(), 2);
-  EXPECT_TRUE(terminal.output().starts_with("jotfeed: unexpected argument 'my?[2Jdiary.txt'\r\n"))
+  EXPECT_TRUE(terminal.output().starts_with("jotfeed: unknown option '-my?[2Jdiary.txt'\r\n"))
       << terminal.output();
 }
 
@@ -242,6 +244,52 @@ TEST_F(TerminalRun, AFailedAnswerIsAskedAgainUntilOnePasses) {
     at = found + line.size();
   }
   EXPECT_TRUE(fileExists("out/2008/04/one-1.jpg"));
+}
+
+// The dump named as the argument shows as a piped answer does, and the questions go on at the
+// incoming folder; one that is not found is followed by the question.
+TEST_F(TerminalRun, ADumpNamedAsTheArgumentAnswersTheFirstQuestion) {
+  PtySession named([] { return runProgram({"diary.txt"}); });
+  ASSERT_TRUE(named.started());
+  ASSERT_TRUE(answerAll(named, withRestOfTheRun({{"image directory --> ", "in\r", true},
+                                                 {"(y/n)", "n", true},
+                                                 {"RSS files -->", "feeds\r", true},
+                                                 {"image files -->", "out\r", true},
+                                                 {"HH:MM\"", "\r", true}})));
+  ASSERT_TRUE(named.waitForOutput("Complete!")) << named.output();
+  EXPECT_EQ(named.finish(), 0);
+  EXPECT_NE(named.output().find("\r\nLocation of OKU diary dump --> OK: diary.txt\r\n\r\n"
+                                "Imported 1 diary entries.\r\n"),
+            std::string::npos)
+      << named.output();
+  EXPECT_TRUE(fileExists("feeds/000101010000-1.xml"));
+
+  PtySession missing([] { return runProgram({"missing.txt"}); });
+  ASSERT_TRUE(missing.started());
+  ASSERT_TRUE(answerAll(missing, {{"diary dump --> ", "diary.txt\r", true}}));
+  ASSERT_TRUE(missing.waitForOutput("image directory --> ")) << missing.output();
+  EXPECT_NE(missing.output().find("\r\nLocation of OKU diary dump --> Error: File not found!\r\n"
+                                  "Location of OKU diary dump --> "),
+            std::string::npos)
+      << missing.output();
+  EXPECT_NE(missing.output().find("OK: diary.txt\r\n"), std::string::npos) << missing.output();
+}
+
+// A text that could not be printed is a failure, as the run's own output is.
+TEST(ProgramText, UsageAndVersionThatCannotBePrintedFail) {
+  for (const std::string argument : {"--help", "-h", "--version"}) {
+    for (const std::string redirection : {">/dev/full", ">&-"}) {
+      const int status = std::system(
+          ("'" + std::string(JOTFEED_BINARY) + "' " + argument + " " + redirection + " 2>/dev/null")
+              .c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << argument << redirection;
+      EXPECT_EQ(WEXITSTATUS(status), 2) << argument << redirection;
+    }
+    EXPECT_EQ(
+        std::system(("'" + std::string(JOTFEED_BINARY) + "' " + argument + " >/dev/null").c_str()),
+        0)
+        << argument;
+  }
 }
 
 }  // namespace

@@ -313,7 +313,8 @@ TEST_F(WineConsole, AnEnterPressedLaterIsAnAnswerOfItsOwn) {
 }
 
 // Started in a console window of its own, as by a double-click, the program keeps the window
-// after an early end until a key is pressed; started from a Command Prompt it does not wait.
+// after an early end until a key is pressed, and after the usage text that two files dropped on
+// its icon give; started from a Command Prompt it does not wait.
 TEST_F(WineConsole, AWindowOfItsOwnStaysUntilAKeyIsPressed) {
   const std::string corrupt = "Error: Diary file appears corrupt; missing 'Date' on entry 1.";
   writeFile("corrupt.txt", entryHeader("1") + "Title: t\r\n" + kDumpEnd);
@@ -325,6 +326,20 @@ TEST_F(WineConsole, AWindowOfItsOwnStaysUntilAKeyIsPressed) {
   EXPECT_TRUE(consoleText(own.output())
                   .ends_with(corrupt + "\r\n\r\nPress any key to close this window.\r\n"))
       << consoleText(own.output());
+
+  PtySession twoFiles([] { return runUnderWine({"diary.txt", "corrupt.txt"}); });
+  ASSERT_TRUE(twoFiles.started());
+  ASSERT_TRUE(answer(twoFiles, "Press any key to close this window.", "q"))
+      << consoleText(twoFiles.output());
+  EXPECT_EQ(twoFiles.finish(), 2);
+  const std::string shown = consoleText(twoFiles.output());
+  EXPECT_NE(shown.find("jotfeed: one file name at most, the diary dump\r\n\r\nUsage: jotfeed"),
+            std::string::npos)
+      << shown;
+  EXPECT_TRUE(
+      shown.ends_with("failure or a wrong argument.\r\n\r\n"
+                      "Press any key to close this window.\r\n"))
+      << shown;
 
   // From a Command Prompt the program ends at once: one waiting for a key would not end.
   PtySession shared(runFromCommandPrompt);
@@ -385,6 +400,62 @@ TEST_F(WineConsole, AFailedAnswerIsAskedAgainUntilOnePasses) {
     at = found + line.size();
   }
   EXPECT_TRUE(std::filesystem::exists("out/2008/04/t-one-1.jpg"));
+}
+
+// A dump dropped on the program's icon answers the first question; the console then asks from
+// the incoming folder on. One not found is followed by the question.
+TEST_F(WineConsole, ADumpDroppedOnTheIconAnswersTheFirstQuestion) {
+  PtySession console([] { return runUnderWine({"diary.txt"}); });
+  ASSERT_TRUE(console.started());
+  const std::vector<Step> steps = {{"image directory -->", "in\r"},
+                                   {"(y/n)", "n"},
+                                   {"RSS files -->", "feeds\r"},
+                                   {"image files -->", "out\r"},
+                                   {"HH:MM\"", "\r"},
+                                   {"(prefix) -->", "\r"},
+                                   {"dimension) -->", "80\r"},
+                                   {"BLIST1**?", "n"},
+                                   {"BLIST2**?", "n"},
+                                   {"OKUONLY**?", "n"},
+                                   {"YOUTH**?", "n"},
+                                   {"Directives?", "n"},
+                                   {"links?", "n"},
+                                   {"start!", "x"}};
+  ASSERT_TRUE(answerAll(console, steps));
+  EXPECT_EQ(console.finish(), 0);
+  const std::string text = consoleText(console.output());
+  EXPECT_NE(text.find("Location of OKU diary dump --> OK: diary.txt\r\n\r\nImported 1 diary"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(std::filesystem::exists("feeds/000101010000-1.xml"));
+
+  PtySession missing([] { return runUnderWine({"missing.txt"}); });
+  ASSERT_TRUE(missing.started());
+  ASSERT_TRUE(answer(missing, "diary dump -->", "diary.txt\r"));
+  ASSERT_TRUE(missing.waitForOutput("image directory -->")) << consoleText(missing.output());
+  EXPECT_NE(consoleText(missing.output())
+                .find("Location of OKU diary dump --> Error: File not found!\r\n"
+                      "Location of OKU diary dump --> diary.txt\r\nOK: diary.txt\r\n"),
+            std::string::npos)
+      << consoleText(missing.output());
+}
+
+// A text that could not be printed is a failure, as the run's own output is.
+TEST(WindowsProgram, UsageAndVersionThatCannotBePrintedFail) {
+  if (!haveWindowsBuild()) {
+    GTEST_SKIP() << "no Windows build and wine prefix: make windows makes them";
+  }
+  setWineEnvironment();
+  const std::string program = "wine '" + std::string(JOTFEED_WINDOWS_BINARY) + "' ";
+  for (const std::string argument : {"--help", "-h", "--version"}) {
+    for (const std::string redirection : {">/dev/full", ">&-"}) {
+      const int status =
+          std::system((program + argument + " " + redirection + " 2>/dev/null").c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << argument << redirection;
+      EXPECT_EQ(WEXITSTATUS(status), 2) << argument << redirection;
+    }
+    EXPECT_EQ(std::system((program + argument + " >/dev/null").c_str()), 0) << argument;
+  }
 }
 
 // Ctrl+C ends the program where it stands: no error trap, nothing more asked.
