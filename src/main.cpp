@@ -75,8 +75,13 @@ void keepWindowUntilKeyPressed(jotfeed::Console& console) {
 
 int runProgram(const std::optional<std::string>& dumpPath, jotfeed::Console& console) {
   jotfeed::CodecImageLibrary images;
-  const int threads = jotfeed::chooseThumbnailThreads(std::getenv("JOTFEED_THREADS"),
-                                                      std::thread::hardware_concurrency());
+  const char* const threadSetting = std::getenv("JOTFEED_THREADS");
+  const int threads =
+      jotfeed::chooseThumbnailThreads(threadSetting, std::thread::hardware_concurrency());
+  const std::string notice = jotfeed::threadSettingNotice(threadSetting, threads);
+  if (!notice.empty()) {
+    printText(jotfeed::printedLine(notice, jotfeed::errorsGoToScreen()), stderr);
+  }
   return jotfeed::runConversion(console, images, threads, dumpPath);
 }
 

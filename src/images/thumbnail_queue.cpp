@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "base/run_errors.h"
@@ -37,6 +38,22 @@ int chooseThumbnailThreads(const char* setting, unsigned cores) {
     return 1;
   }
   return cores > kMaxThreads ? kMaxThreads : static_cast<int>(cores);
+}
+
+std::string threadSettingNotice(const char* setting, int chosen) {
+  if (setting == nullptr || *setting == '\0') {
+    return {};
+  }
+  const std::string text = setting;
+  const std::size_t firstNonZero = text.find_first_not_of('0');
+  const std::string digits = firstNonZero == std::string::npos ? "" : text.substr(firstNonZero);
+  if (digits.find_first_not_of("0123456789") == std::string::npos && !digits.empty() &&
+      digits.size() <= 2 && std::stoi(digits) <= kMaxThreads) {
+    return {};
+  }
+  return "jotfeed: JOTFEED_THREADS=\"" + text + "\" is not a whole number from 1 to " +
+         std::to_string(kMaxThreads) + "; using " + std::to_string(chosen) +
+         (chosen == 1 ? " thread" : " threads");
 }
 
 struct ThumbnailQueue::Job {

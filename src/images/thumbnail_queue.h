@@ -30,6 +30,11 @@ namespace jotfeed {
 // null) when it is a whole number from 1 on, at most 64; otherwise `cores`, at least 1.
 int chooseThumbnailThreads(const char* setting, unsigned cores);
 
+// The line that says a JOTFEED_THREADS `setting` was not taken as it stands and the number of
+// threads used instead (`chosen`); empty when the setting is absent, empty, or a whole number
+// from 1 to 64.
+std::string threadSettingNotice(const char* setting, int chosen);
+
 // All members are called on the thread that made the queue.
 class ThumbnailQueue {
  public:

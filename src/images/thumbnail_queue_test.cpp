@@ -16,22 +16,34 @@
 namespace jotfeed {
 namespace {
 
+// A setting that is not taken as it stands is said so, with the number used instead.
 TEST(ChooseThumbnailThreads, TakesAWholeNumberFromOneOnElseTheCores) {
   struct Case {
     const char* setting;
     unsigned cores;
     int expected;
+    bool noticed;
   };
   const Case cases[] = {
-      {nullptr, 2, 2}, {"1", 8, 1},        {"8", 2, 8},
-      {"64", 1, 64},   {"65", 1, 64},      {"99999999999999999999", 2, 64},
-      {"0", 4, 4},     {"", 4, 4},         {"x", 4, 4},
-      {"3x", 4, 4},    {" 3", 4, 4},       {"-3", 4, 4},
-      {nullptr, 0, 1}, {nullptr, 200, 64},
+      {nullptr, 2, 2, false}, {"1", 8, 1, false},     {"8", 2, 8, false},
+      {"64", 1, 64, false},   {"008", 2, 8, false},   {"", 4, 4, false},
+      {"65", 1, 64, true},    {"100", 2, 64, true},   {"99999999999999999999", 2, 64, true},
+      {"0", 4, 4, true},      {"000", 1, 1, true},    {"x", 4, 4, true},
+      {"abc", 2, 2, true},    {"3x", 4, 4, true},     {" 3", 4, 4, true},
+      {"-3", 4, 4, true},     {nullptr, 0, 1, false}, {nullptr, 200, 64, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(chooseThumbnailThreads(c.setting, c.cores), c.expected)
-        << (c.setting == nullptr ? "(none)" : c.setting) << " with " << c.cores << " cores";
+    const std::string shown = c.setting == nullptr ? "(none)" : c.setting;
+    const int threads = chooseThumbnailThreads(c.setting, c.cores);
+    EXPECT_EQ(threads, c.expected) << shown << " with " << c.cores << " cores";
+    const std::string notice = threadSettingNotice(c.setting, threads);
+    EXPECT_EQ(notice.empty(), !c.noticed) << shown << ": " << notice;
+    if (c.noticed) {
+      EXPECT_EQ(notice, "jotfeed: JOTFEED_THREADS=\"" + shown +
+                            "\" is not a whole number from 1 to 64; using " +
+                            std::to_string(c.expected) +
+                            (c.expected == 1 ? " thread" : " threads"));
+    }
   }
 }
 

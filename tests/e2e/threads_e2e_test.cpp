@@ -115,6 +115,31 @@ void expectSameOutcomes(const std::function<void()>& prepare, int exitStatus) {
   }
 }
 
+// A setting the program does not take as it stands is said in one line on standard error, with
+// the number used instead; the run itself is what it would be.
+TEST(ThumbnailThreads, ASettingThatIsNotTakenIsSaid) {
+  TempDir dir;
+  const ProgramRun plain = runJotfeed("");
+  for (const std::string setting : {"abc", "0", "100", "4"}) {
+    setenv("JOTFEED_THREADS", setting.c_str(), 1);
+    const ProgramRun run = runJotfeed("");
+    unsetenv("JOTFEED_THREADS");
+    EXPECT_EQ(run.output, plain.output) << setting;
+    EXPECT_EQ(run.exitStatus, plain.exitStatus) << setting;
+    if (setting == "4") {
+      EXPECT_EQ(run.errors, "");
+      continue;
+    }
+    const std::string start =
+        "jotfeed: JOTFEED_THREADS=\"" + setting + "\" is not a whole number from 1 to 64; using ";
+    EXPECT_TRUE(run.errors.starts_with(start)) << run.errors;
+    EXPECT_TRUE(run.errors.ends_with(" threads\r\n") || run.errors.ends_with(" thread\r\n"))
+        << run.errors;
+    EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << run.errors;
+  }
+  EXPECT_EQ(plain.errors, "");
+}
+
 TEST(ThumbnailThreads, EveryByteIsTheOneThreadRuns) {
   expectSameOutcomes(
       [] {
