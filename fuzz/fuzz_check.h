@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "support/literal_characters.h"
+
 namespace jotfeed {
 
 inline void requireThat(bool holds) {
@@ -14,12 +16,22 @@ inline void requireThat(bool holds) {
   }
 }
 
-// Every byte is printable ASCII, as a feed text must be.
-inline bool isPrintableAscii(std::string_view text) {
-  for (const char c : text) {
-    if (c < 32 || c > 126) {
+// Well-formed UTF-8 without control bytes, C1 controls, U+FFFE and U+FFFF, as a feed text must be.
+inline bool isFeedText(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 32 || byte == 127) {
       return false;
     }
+    if (byte < 128) {
+      ++at;
+      continue;
+    }
+    const literal::Utf8Character sequence = literal::utf8CharacterAt(text.substr(at));
+    if (sequence.length == 0 || literal::isLeftOutOfFeeds(sequence.code)) {
+      return false;
+    }
+    at += sequence.length;
   }
   return true;
 }

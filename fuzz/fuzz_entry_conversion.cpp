@@ -1,6 +1,6 @@
 // One entry converted by the feed writer's own conversion steps, on fuzzed switches, pictures,
 // prefix, title and body: audience rules, link clean-up, markup expansion and escaping. Whatever
-// the input, the title and description written into the feed are printable ASCII only.
+// the input, the title and description written into the feed are feed text: UTF-8 without controls.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   entry.title = takeField(input);
   entry.body = input;
 
-  jotfeed::requireThat(jotfeed::isPrintableAscii(jotfeed::itemTitle(entry.title)));
+  jotfeed::requireThat(jotfeed::isFeedText(jotfeed::itemTitle(entry.title)));
 
   std::optional<std::string> cleanedBody =
       jotfeed::cleanEntryBody(entry.body, entry.date, settings);
@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string description =
       jotfeed::itemDescription(std::move(*cleanedBody), pictures, settings.imagePrefix);
-  jotfeed::requireThat(jotfeed::isPrintableAscii(description));
+  jotfeed::requireThat(jotfeed::isFeedText(description));
   return 0;
 }

@@ -1,4 +1,4 @@
-// escapeXml on any bytes: printable ASCII out, the same text as the plain steps give, and read
+// escapeXml on any bytes: UTF-8 feed text out, the same text as the plain steps give, and read
 // back by an XML reader as exactly the characters the rule gives.
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace jotfeed;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::string escaped = escapeXml(text);
-  requireThat(isPrintableAscii(escaped));
+  requireThat(isFeedText(escaped));
   requireThat(escaped == literal::escapeXml(text));
   const std::optional<std::u32string> read = readXmlText(escaped);
   requireThat(read.has_value() && *read == literal::feedCharacters(text));

@@ -1,6 +1,6 @@
 // expandMarkupCodes against the plain reading of its steps. Input: one byte for the number of
 // pictures, then the prefix, the picture names and the body, separated by line feeds (names
-// that are not given are "404"). The expanded body escaped must be printable ASCII.
+// that are not given are "404"). The expanded body escaped must be feed text (UTF-8, no controls).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string body(input);
   const std::string expanded = expandMarkupCodes(body, pictures, prefix);
   requireThat(expanded == literal::expandMarkupCodes(body, pictures, prefix));
-  requireThat(isPrintableAscii(escapeXml(expanded)));
+  requireThat(isFeedText(escapeXml(expanded)));
   return 0;
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     requireThat(plain == literal::stripTags(title));
   }
   const std::string escaped = escapeXml(plain);
-  requireThat(isPrintableAscii(escaped));
+  requireThat(isFeedText(escaped));
   requireThat(escaped == literal::escapeXml(plain));
   return 0;
 }

@@ -70,7 +70,7 @@ TEST(ItemPubDate, KeepsAWellFormedStampAndCleansAnyOtherDateLikeATitle) {
       {std::string_view("2008/04/25 \x1b\x07:\0>", 16), "Fri, 25 Apr 2008 :&gt;:00 EST"},
       {"2008/04/25 \xff\xfe:\x7f"
        "5",
-       "Fri, 25 Apr 2008 &#255;&#254;:5:00 EST"},
+       "Fri, 25 Apr 2008 \xC3\xBF\xC3\xBE:5:00 EST"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(itemPubDate(c.date), c.expected) << "date \"" << c.date << '"';

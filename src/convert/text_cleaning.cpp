@@ -4,9 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
-#include <optional>
 
 #include "convert/text_edits.h"
+#include "text/characters.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -34,58 +34,8 @@ const std::array<bool, 256>& controlCharSet() {
   return set;
 }
 
-// Windows-1252 for the bytes 0x80 to 0x9F; 0 for the five it leaves unnamed. The bytes 0xA0
-// to 0xFF are the characters of the same number.
-constexpr char16_t kWindows1252From0x80[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-// The bytes a well-formed UTF-8 sequence may hold after `lead`, which makes it `length` bytes
-// long: the second byte within [low, high], the others within [0x80, 0xBF]. The narrowed
-// second bytes keep out the longer forms of shorter sequences, the surrogates and everything
-// beyond U+10FFFF. A length of 0: `lead` starts no sequence.
-struct SequenceShape {
-  unsigned char length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-};
-
-constexpr SequenceShape sequenceShape(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    return {2};
-  }
-  if (lead == 0xE0) {
-    return {3, 0xA0, 0xBF};
-  }
-  if (lead == 0xED) {
-    return {3, 0x80, 0x9F};
-  }
-  if (lead >= 0xE1 && lead <= 0xEF) {
-    return {3};
-  }
-  if (lead == 0xF0) {
-    return {4, 0x90, 0xBF};
-  }
-  if (lead == 0xF4) {
-    return {4, 0x80, 0x8F};
-  }
-  if (lead >= 0xF1 && lead <= 0xF3) {
-    return {4};
-  }
-  return {};
-}
-
-constexpr std::array<SequenceShape, 256> kSequenceShapes = [] {
-  std::array<SequenceShape, 256> shapes{};
-  for (std::size_t byte = 0; byte < 256; ++byte) {
-    shapes[byte] = sequenceShape(static_cast<unsigned char>(byte));
-  }
-  return shapes;
-}();
-
-// What escapeXml does with each byte: keeps it, removes it, writes it as part of a character
-// beyond ASCII, or from 3 on writes the entity of that index.
+// What escapeXml does with each byte: keeps it, removes it, reads a character beyond ASCII from
+// it, or from 3 on writes the entity of that index.
 constexpr unsigned char kKept = 0;
 constexpr unsigned char kRemoved = 1;
 constexpr unsigned char kBeyondAscii = 2;
@@ -104,11 +54,6 @@ constexpr std::array<unsigned char, 256> kTreatment = [] {
   treatment['"'] = 7;
   return treatment;
 }();
-
-// Characters a feed never carries: the C1 controls, and the two that are no XML characters.
-bool isLeftOutOfFeeds(char32_t character) {
-  return (character >= 0x80 && character <= 0x9F) || character == 0xFFFE || character == 0xFFFF;
-}
 
 // Bytes of escaped text gathered before a sink gets them.
 constexpr std::size_t kEscapedPieceSize = std::size_t{64} << 10;
@@ -144,36 +89,6 @@ class EscapedText {
     used_ += count;
   }
 
-  // "&#" + the decimal code + ";", or nothing for what a feed leaves out (and 0, which stands
-  // for a byte Windows-1252 leaves unnamed). The digits are written two at a time.
-  void appendCharacterReference(char32_t character) {
-    if (character == 0 || isLeftOutOfFeeds(character)) {
-      return;
-    }
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    const std::size_t digits = 3 + (character >= 1000) + (character >= 10000) +
-                               (character >= 100000) + (character >= 1000000);
-    char* out = room(digits + 3);
-    out[0] = '&';
-    out[1] = '#';
-    char* at = out + 2 + digits;
-    *at = ';';
-    while (character >= 100) {
-      at -= 2;
-      std::memcpy(at, kPairs + character % 100 * 2, 2);
-      character /= 100;
-    }
-    if (character >= 10) {
-      std::memcpy(at - 2, kPairs + character * 2, 2);
-    } else {
-      at[-1] = static_cast<char>('0' + character);
-    }
-    used_ += digits + 3;
-  }
-
   // The whole text, when there is no sink.
   std::string take() {
     text_.resize(used_);
@@ -192,7 +107,7 @@ class EscapedText {
   char* room(std::size_t count) {
     if (text_.size() - used_ < count) {
       if (sink_ != nullptr) {
-        passOn();  // the buffer holds far more than any entity or reference
+        passOn();  // the buffer holds far more than any entity or character
       } else {
         text_.resize(std::max(text_.size() * 2, used_ + count));
       }
@@ -205,72 +120,46 @@ class EscapedText {
   std::size_t used_ = 0;
 };
 
-bool isContinuationByte(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// The code of the sequence that `shape` describes, read from `bytes` where control bytes may
-// stand between its bytes; `last` is set to the position of its last byte. Nullopt when the
-// bytes that follow do not complete it.
-std::optional<char32_t> readSplitSequence(std::string_view bytes, SequenceShape shape,
-                                          std::size_t& last) {
-  char32_t character = static_cast<unsigned char>(bytes[last]) & (0xFF >> (shape.length + 1));
-  unsigned char low = shape.low;
-  unsigned char high = shape.high;
-  for (int needed = shape.length - 1; needed > 0; --needed) {
-    do {
-      ++last;
-    } while (last < bytes.size() && isControlByte(static_cast<unsigned char>(bytes[last])));
-    if (last >= bytes.size()) {
-      return std::nullopt;
-    }
-    const auto byte = static_cast<unsigned char>(bytes[last]);
-    if (byte < low || byte > high) {
-      return std::nullopt;
-    }
-    character = character << 6 | (byte & 0x3F);
-    low = 0x80;
-    high = 0xBF;
+// Writes what the byte beyond ASCII at `at` starts, where it does not start a character kept
+// as it stands, and returns the position of the last byte read. Control bytes go before the
+// characters are read, so a sequence they split is still one character: its bytes are
+// gathered past them.
+[[gnu::noinline]] std::size_t appendCharacterAt(EscapedText& out, std::string_view text,
+                                                std::size_t at) {
+  const TextCharacter character = readCharacter(text, at);
+  if (character.isUtf8) {
+    return at + character.length - 1;  // a character a feed leaves out
   }
-  return character;
-}
-
-// Writes the character that starts with the byte beyond ASCII at `at` and returns the position
-// of its last byte. Control bytes inside a sequence are skipped: they are gone before the
-// sequence is read.
-std::size_t appendCharacterAt(EscapedText& out, std::string_view text, std::size_t at) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
-  const unsigned char lead = bytes[0];
-  const SequenceShape shape = kSequenceShapes[lead];
-  // Most sequences stand whole, with nothing between their bytes.
-  if (shape.length != 0 && text.size() - at >= shape.length && bytes[1] >= shape.low &&
-      bytes[1] <= shape.high) {
-    const char32_t two =
-        static_cast<char32_t>(lead & (0xFF >> (shape.length + 1))) << 6 | (bytes[1] & 0x3F);
-    if (shape.length == 2) {
-      out.appendCharacterReference(two);
-      return at + 1;
-    }
-    if (isContinuationByte(bytes[2])) {
-      const char32_t three = two << 6 | (bytes[2] & 0x3F);
-      if (shape.length == 3) {
-        out.appendCharacterReference(three);
-        return at + 2;
-      }
-      if (isContinuationByte(bytes[3])) {
-        out.appendCharacterReference(three << 6 | (bytes[3] & 0x3F));
-        return at + 3;
+  const std::size_t nearEnd = std::min(text.size(), at + 4);
+  const bool splitByControl =
+      std::any_of(text.begin() + at + 1, text.begin() + nearEnd,
+                  [](char c) { return isControlByte(static_cast<unsigned char>(c)); });
+  if (splitByControl) {
+    char gathered[4];
+    std::size_t positions[4];
+    std::size_t count = 0;
+    for (std::size_t p = at; p < text.size() && count < 4; ++p) {
+      if (!isControlByte(static_cast<unsigned char>(text[p]))) {
+        gathered[count] = text[p];
+        positions[count++] = p;
       }
     }
-  }
-  if (shape.length != 0) {
-    std::size_t last = at;
-    if (const std::optional<char32_t> character = readSplitSequence(text, shape, last)) {
-      out.appendCharacterReference(*character);
-      return last;
+    const TextCharacter joined = readCharacter(std::string_view(gathered, count), 0);
+    if (joined.isUtf8) {
+      if (!isLeftOutCharacter(joined.code)) {
+        out.appendShort(std::string_view(gathered, joined.length));
+      }
+      return positions[joined.length - 1];
     }
   }
-  out.appendCharacterReference(lead < 0xA0 ? kWindows1252From0x80[lead - 0x80] : lead);
+  if (!isLeftOutCharacter(character.code)) {
+    // A Windows-1252 character takes two or three bytes.
+    const char32_t code = character.code;
+    const char bytes[3] = {static_cast<char>(code < 0x800 ? 0xC0 | code >> 6 : 0xE0 | code >> 12),
+                           static_cast<char>(0x80 | ((code < 0x800 ? code : code >> 6) & 0x3F)),
+                           static_cast<char>(0x80 | (code & 0x3F))};
+    out.appendShort(std::string_view(bytes, code < 0x800 ? 2 : 3));
+  }
   return at;
 }
 
@@ -327,31 +216,60 @@ class TagBrackets {
   bool open_ = false;     // a tag's "<" was found and no ">" since
 };
 
+// The position after the characters beyond ASCII from `at` on that a feed keeps as they stand:
+// well-formed sequences of characters a feed may hold. Out of line, so that the loop over plain
+// ASCII keeps its registers.
+[[gnu::noinline]] std::size_t afterKeptCharacters(std::string_view text, std::size_t at) {
+  while (at < text.size() && static_cast<unsigned char>(text[at]) >= 0x80) {
+    const TextCharacter character = readCharacter(text, at);
+    if (!character.isUtf8 || isLeftOutCharacter(character.code)) {
+      break;
+    }
+    at += character.length;
+  }
+  return at;
+}
+
 // One pass gives what removing the control bytes, then five replacements in a row, ampersand
-// first, then writing the bytes beyond ASCII as characters give: no entity holds any of the
-// five characters except its own leading ampersand, and none holds a control byte or a byte
-// beyond ASCII, which both end a run of plain bytes here.
+// first, then writing the bytes beyond ASCII as UTF-8 give: no entity holds any of the five
+// characters except its own leading ampersand, and none holds a control byte or a byte beyond
+// ASCII. A well-formed sequence of a character a feed may hold stays in the run of plain bytes.
 void escapeInto(EscapedText& result, std::string_view text) {
   const std::size_t size = text.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const treatments = kTreatment.data();
+  std::size_t runStart = 0;
   std::size_t at = 0;
   while (true) {
-    const std::size_t runStart = at;
-    while (at < size && kTreatment[static_cast<unsigned char>(text[at])] == kKept) {
-      ++at;
+    const unsigned char* plain = bytes + at;
+    while (plain != bytes + size && treatments[*plain] == kKept) {
+      ++plain;
     }
-    if (at != runStart) {
-      result.appendRun(text.data() + runStart, at - runStart);
-    }
+    at = static_cast<std::size_t>(plain - bytes);
     if (at == size) {
       break;
     }
     const unsigned char treatment = kTreatment[static_cast<unsigned char>(text[at])];
+    if (treatment == kBeyondAscii) {
+      const std::size_t past = afterKeptCharacters(text, at);
+      if (past != at) {
+        at = past;  // the run of plain bytes goes on
+        continue;
+      }
+    }
+    if (at != runStart) {
+      result.appendRun(text.data() + runStart, at - runStart);
+    }
     if (treatment == kBeyondAscii) {
       at = appendCharacterAt(result, text, at);
     } else if (treatment != kRemoved) {
       result.appendShort(kEntities[treatment]);
     }
     ++at;
+    runStart = at;
+  }
+  if (at != runStart) {
+    result.appendRun(text.data() + runStart, at - runStart);
   }
 }
 

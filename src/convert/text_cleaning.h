@@ -15,10 +15,9 @@ inline constexpr std::string_view kSiteAnchorPrefix = "<a href=\"https://www.oku
 // Without bytes 0 to 31 and 127.
 std::string stripControlChars(std::string_view text);
 
-// Printable ASCII only: without bytes 0 to 31 and 127, with & < > ' " written as entities and
-// every byte beyond ASCII written as a character reference ("&#233;"). Read from left to right
-// once the control bytes are gone, a well-formed UTF-8 sequence (shortest form, no surrogate,
-// at most U+10FFFF) is one character and any other byte its Windows-1252 character. The C1
+// UTF-8 without bytes 0 to 31 and 127, with & < > ' " written as entities. Read from left to
+// right once the control bytes are gone, a well-formed UTF-8 sequence stays as it stands and
+// any other byte beyond ASCII is written as its Windows-1252 character in UTF-8. The C1
 // controls, U+FFFE, U+FFFF and the five bytes Windows-1252 leaves unnamed are left out.
 std::string escapeXml(std::string_view text);
 

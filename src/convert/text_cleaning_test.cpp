@@ -25,13 +25,13 @@ std::string siteAnchor(std::string_view address) {
   return std::string(kSiteAnchorPrefix) + std::string(address) + "\"";
 }
 
-TEST(EscapeXml, WritesEntitiesAndKeepsOnlyPrintableAscii) {
+TEST(EscapeXml, WritesEntitiesAndDropsControlBytes) {
   const Case cases[] = {
       {"Tom & \"Jerry\" <3 it's", "Tom &amp; &quot;Jerry&quot; &lt;3 it&apos;s"},
       {"a > b", "a &gt; b"},
       {"&amp;", "&amp;amp;"},
       {"line one\r\nline two\r\n", "line oneline two"},
-      {"caf\xe9 \x7f\x80\xff!", "caf&#233; &#8364;&#255;!"},
+      {"caf\xe9 \x7f\x80\xff!", "caf\xC3\xA9 \xE2\x82\xAC\xC3\xBF!"},
       {"tab\there", "tabhere"},
       {"nul\0byte"s, "nulbyte"},
   };
@@ -40,37 +40,43 @@ TEST(EscapeXml, WritesEntitiesAndKeepsOnlyPrintableAscii) {
   }
 }
 
-TEST(EscapeXml, WritesEveryLetterBeyondAsciiAsACharacterReference) {
+TEST(EscapeXml, KeepsUtf8AndWritesOtherBytesAsTheirWindows1252LettersInUtf8) {
   const Case cases[] = {
-      // UTF-8 of 2, 3 and 4 bytes, and Windows-1252 bytes
-      {"Caf\xC3\xA9", "Caf&#233;"},
-      {"Caf\xE9", "Caf&#233;"},
-      {"\xE6\x9D\xB1", "&#26481;"},
-      {"\xF0\x9F\x98\x80", "&#128512;"},
-      {"\xC3 ", "&#195; "},
-      {"a&b\x80", "a&amp;b&#8364;"},
-      {"\xD0\x96\xE2\x82\xAC\xF0\x90\x8D\x88", "&#1046;&#8364;&#66376;"},
-      {"\xC2\xA0\xF4\x8F\xBF\xBF\xEF\xBF\xBD", "&#160;&#1114111;&#65533;"},
-      {"\x80\x8E\x9F\xA0\xFF", "&#8364;&#381;&#376;&#160;&#255;"},
+      // UTF-8 of 2, 3 and 4 bytes stays; Windows-1252 bytes become UTF-8
+      {"Caf\xC3\xA9", "Caf\xC3\xA9"},
+      {"Caf\xE9", "Caf\xC3\xA9"},
+      {"\xE6\x9D\xB1", "\xE6\x9D\xB1"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xC3 ", "\xC3\x83 "},
+      {"a&b\x80", "a&amp;b\xE2\x82\xAC"},
+      {"\xD0\x96\xE2\x82\xAC\xF0\x90\x8D\x88", "\xD0\x96\xE2\x82\xAC\xF0\x90\x8D\x88"},
+      {"\xC2\xA0\xF4\x8F\xBF\xBF\xEF\xBF\xBD", "\xC2\xA0\xF4\x8F\xBF\xBF\xEF\xBF\xBD"},
+      {"\x80\x8E\x9F\xA0\xFF", "\xE2\x82\xAC\xC5\xBD\xC5\xB8\xC2\xA0\xC3\xBF"},
+      {"Z\xFCrich & Z\xC3\xBCrich", "Z\xC3\xBCrich &amp; Z\xC3\xBCrich"},
       // Longer forms than needed, surrogates and numbers past U+10FFFF: every byte on its own
-      {"\xC0\xAF", "&#192;&#175;"},
-      {"\xE0\x80\xAF", "&#224;&#8364;&#175;"},
-      {"\xF0\x8F\xBF\xBF", "&#240;&#191;&#191;"},
-      {"\xED\xA0\x80", "&#237;&#160;&#8364;"},
-      {"\xF4\x90\x80\x80", "&#244;&#8364;&#8364;"},
-      {"\xF5\xF8\xFE\xFF", "&#245;&#248;&#254;&#255;"},
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},
+      {"\xE0\x80\xAF", "\xC3\xA0\xE2\x82\xAC\xC2\xAF"},
+      {"\xF0\x8F\xBF\xBF", "\xC3\xB0\xC2\xBF\xC2\xBF"},
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"\xF4\x90\x80\x80", "\xC3\xB4\xE2\x82\xAC\xE2\x82\xAC"},
+      {"\xF5\xF8\xFE\xFF", "\xC3\xB5\xC3\xB8\xC3\xBE\xC3\xBF"},
       // Cut short, or broken by a character that is no continuation
-      {"\xE6\x9D", "&#230;"},
+      {"\xE6\x9D", "\xC3\xA6"},
       {"\xE6\x9D"
        "a",
-       "&#230;a"},
-      {"\xF0\x9F\x98", "&#240;&#376;&#732;"},
-      {"\xE6\xC3\xA9", "&#230;&#233;"},
-      {"\xC3&\xA9", "&#195;&amp;&#169;"},
-      {"\xA9\xBF", "&#169;&#191;"},
+       "\xC3\xA6"
+       "a"},
+      {"\xF0\x9F\x98", "\xC3\xB0\xC5\xB8\xCB\x9C"},
+      {"\xE6\xC3\xA9", "\xC3\xA6\xC3\xA9"},
+      {"\xC3&\xA9", "\xC3\x83&amp;\xC2\xA9"},
+      {"\xA9\xBF", "\xC2\xA9\xC2\xBF"},
       // Control bytes go first, so a sequence they split is still one character
-      {"\xC3\r\n\xA9", "&#233;"},
-      {"\xE6\0\x9D\x7F\xB1"s, "&#26481;"},
+      {"\xC3\r\n\xA9", "\xC3\xA9"},
+      {"\xE6\0\x9D\x7F\xB1"s, "\xE6\x9D\xB1"},
+      {"\xE6\x01\x9D"
+       "a",
+       "\xC3\xA6"
+       "a"},
       // Left out: C1 controls, U+FFFE, U+FFFF and the bytes Windows-1252 leaves unnamed
       {"a\xC2\x80\xC2\x85\xC2\x9F"
        "b",
@@ -81,6 +87,7 @@ TEST(EscapeXml, WritesEveryLetterBeyondAsciiAsACharacterReference) {
       {"a\x81\x8D\x8F\x90\x9D"
        "b",
        "ab"},
+      {"\xC2\r\x85", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(escapeXml(c.text), c.expected) << "in \"" << c.text << '"';
@@ -88,7 +95,7 @@ TEST(EscapeXml, WritesEveryLetterBeyondAsciiAsACharacterReference) {
 }
 
 // What the escaping of `text` reads as, checked against the plain steps and against an XML
-// reader: printable ASCII that a parser reads back as the characters the rule gives.
+// reader: UTF-8 that a parser reads back as the characters the rule gives.
 void expectFeedText(const std::string& text) {
   const std::string escaped = escapeXml(text);
   ASSERT_EQ(escaped, literal::escapeXml(text)) << "in \"" << text << '"';
@@ -109,26 +116,6 @@ TEST(EscapeXml, AnyBytesReadBackAsTheCharactersTheRuleGives) {
     }
     expectFeedText(text);
   }
-}
-
-std::string utf8Of(char32_t code) {
-  std::string bytes;
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | code >> 6);
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    bytes += static_cast<char>(0xE0 | code >> 12);
-    bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | code >> 18);
-    bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return bytes;
 }
 
 TEST(EscapeXml, UnicodeTextKeepsEveryCharacterAFeedMayHold) {
@@ -156,7 +143,7 @@ TEST(EscapeXml, UnicodeTextKeepsEveryCharacterAFeedMayHold) {
       if (code >= 0xD800 && code <= 0xDFFF) {
         continue;  // no character: UTF-8 cannot hold it
       }
-      text += utf8Of(code);
+      text += literal::utf8Of(code);
       const bool leftOut = code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F) ||
                            code == 0xFFFE || code == 0xFFFF;
       if (!leftOut) {
@@ -356,9 +343,7 @@ TEST(TextCleaning, RandomTextsMatchTheStepByStepRules) {
         << "in \"" << text << '"';
     const std::string escaped = escapeXml(text);
     ASSERT_EQ(escaped, literal::escapeXml(text)) << "in \"" << text << '"';
-    for (const char c : escaped) {
-      ASSERT_TRUE(c >= 32 && c <= 126) << "in \"" << text << '"';
-    }
+    ASSERT_TRUE(readXmlText(escaped).has_value()) << "in \"" << text << '"';
   }
 }
 

@@ -30,7 +30,7 @@ void writeLine(OutputFile& file, std::string_view text) {
 std::unique_ptr<OutputFile> openFeedFile(const RunSettings& settings, int number) {
   auto file = std::make_unique<OutputFile>(settings.feedDir + seriesStem(settings) + "-" +
                                            numberText(number) + ".xml");
-  writeLine(*file, "<?xml version=\"1.0\"?>");
+  writeLine(*file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   writeLine(*file, "<rss version=\"2.0\">");
   writeLine(*file, "   <channel>");
   writeLine(*file, "      <title>JOTFEED Output [" + numberText(number) + "]</title>");

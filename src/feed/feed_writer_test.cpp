@@ -16,7 +16,7 @@ namespace jotfeed {
 namespace {
 
 constexpr std::string_view kHeader1 =
-    "<?xml version=\"1.0\"?>\r\n"
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
     "<rss version=\"2.0\">\r\n"
     "   <channel>\r\n"
     "      <title>JOTFEED Output [1]</title>\r\n"
@@ -66,7 +66,7 @@ TEST_F(WriteFeeds, RangeWithoutEntriesGivesOneFramedFile) {
   settings.range.end = "2009/12/31 23:59";
   write();
   EXPECT_EQ(readFile("feeds/200901010000-1.xml"),
-            "<?xml version=\"1.0\"?>\r\n"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
             "<rss version=\"2.0\">\r\n"
             "   <channel>\r\n"
             "      <title>JOTFEED Output [1]</title>\r\n"
@@ -164,7 +164,7 @@ TEST_F(WriteFeeds, DescriptionsCarryTheCleanedBodiesAndGapsConvertAsEmptyEntries
       "</description>\r\n"
       "      </item>\r\n";
   EXPECT_EQ(readFile("feeds/-1.xml"),
-            "<?xml version=\"1.0\"?>\r\n"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
             "<rss version=\"2.0\">\r\n"
             "   <channel>\r\n"
             "      <title>JOTFEED Output [1]</title>\r\n"
@@ -223,7 +223,7 @@ TEST_F(WriteFeedsRollover, FileReachingTheLimitIsFinishedBeforeTheNextEntryNumbe
   EXPECT_EQ(first.find("Next"), std::string::npos);
   const std::string second = readFile("feeds/200801010000-2.xml");
   const std::string secondHeader =
-      "<?xml version=\"1.0\"?>\r\n"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
       "<rss version=\"2.0\">\r\n"
       "   <channel>\r\n"
       "      <title>JOTFEED Output [2]</title>\r\n"
@@ -253,7 +253,7 @@ TEST_F(WriteFeedsRollover, FullFileFollowedOnlyByLeftOutEntriesEndsWithAnEmptyFi
   add(2, "2008/04/26 00:00", "Restricted", "**BLIST1** \r\n");
   write();
   EXPECT_EQ(readFile("feeds/000101010000-2.xml"),
-            "<?xml version=\"1.0\"?>\r\n"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
             "<rss version=\"2.0\">\r\n"
             "   <channel>\r\n"
             "      <title>JOTFEED Output [2]</title>\r\n"

@@ -177,7 +177,7 @@ TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(afterStartSignal(run.output), "\r\n" + completeLines("feeds/200901010000-*.xml"));
   EXPECT_EQ(readFile("feeds/200901010000-1.xml"),
-            "<?xml version=\"1.0\"?>\r\n"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
             "<rss version=\"2.0\">\r\n"
             "   <channel>\r\n"
             "      <title>JOTFEED Output [1]</title>\r\n"
@@ -347,7 +347,7 @@ TEST_F(FeedRollover, FullFilesAreFollowedByTheNextNumber) {
                 completeLines("feeds/000101010000-*.xml"));
 
   const std::string secondHeader =
-      "<?xml version=\"1.0\"?>\r\n"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
       "<rss version=\"2.0\">\r\n"
       "   <channel>\r\n"
       "      <title>JOTFEED Output [2]</title>\r\n";

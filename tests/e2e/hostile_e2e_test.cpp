@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/check_feed.h"
+#include "support/literal_characters.h"
 #include "support/program_text.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
@@ -53,14 +54,25 @@ std::string everyByte(int first, std::string_view except) {
   return bytes;
 }
 
+// Well-formed UTF-8 without control bytes (other than CR LF line ends), C1 controls, U+FFFE and
+// U+FFFF.
 bool isFeedText(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     const bool lineEnd = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
                          (c == '\n' && i > 0 && text[i - 1] == '\r');
-    if (!lineEnd && (c < 32 || c > 126)) {
+    if (c > 127) {
+      const literal::Utf8Character sequence = literal::utf8CharacterAt(text.substr(i));
+      if (sequence.length == 0 || literal::isLeftOutOfFeeds(sequence.code)) {
+        return false;
+      }
+      i += sequence.length;
+      continue;
+    }
+    if (!lineEnd && (c < 32 || c == 127)) {
       return false;
     }
+    ++i;
   }
   return true;
 }

@@ -65,11 +65,7 @@ inline std::string escapeXml(std::string_view text) {
   t = replaceEvery(t, "\"", "&quot;");
   std::string result;
   for (const char32_t code : feedCharacters(t)) {
-    if (code <= 127) {
-      result += static_cast<char>(code);
-    } else {
-      result += "&#" + std::to_string(code) + ";";
-    }
+    result += utf8Of(code);
   }
   return result;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "support/literal_characters.h"
+
 namespace jotfeed {
 
 // A character XML 1.0 allows in a document.
@@ -16,15 +18,23 @@ inline bool isXmlCharacter(char32_t code) {
          (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
-// The characters a parser reads from `text` standing between a start and an end tag, or nullopt
-// when it would refuse them. Only printable ASCII is taken as it stands: a feed's texts hold
-// nothing else.
+// The characters a parser reads from `text`, in UTF-8, standing between a start and an end tag,
+// or nullopt when it would refuse them.
 inline std::optional<std::u32string> readXmlText(std::string_view text) {
   std::u32string characters;
   std::size_t at = 0;
   while (at < text.size()) {
     const char c = text[at];
-    if (c < 32 || c > 126 || c == '<' || text.substr(at).starts_with("]]>")) {
+    if (static_cast<unsigned char>(c) > 127) {
+      const literal::Utf8Character sequence = literal::utf8CharacterAt(text.substr(at));
+      if (sequence.length == 0 || !isXmlCharacter(sequence.code)) {
+        return std::nullopt;
+      }
+      characters += sequence.code;
+      at += sequence.length;
+      continue;
+    }
+    if (c < 32 || c == 127 || c == '<' || text.substr(at).starts_with("]]>")) {
       return std::nullopt;
     }
     if (c != '&') {
