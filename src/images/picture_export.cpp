@@ -10,6 +10,7 @@
 
 #include "base/run_errors.h"
 #include "images/picture_items.h"
+#include "images/picture_stem.h"
 #include "images/thumbnail.h"
 #include "platform/file_system.h"
 #include "text/text.h"
@@ -17,8 +18,6 @@
 namespace jotfeed {
 
 namespace {
-
-constexpr int kStemLength = 40;
 
 // The year and month folder of an entry, taken from its date stamp as it stands.
 struct EntryFolder {
@@ -200,9 +199,7 @@ PictureExport::PictureExport(Console& console, ImageLibrary& images, int threads
 
 std::string PictureExport::makePictureBaseName(std::string_view title, std::string_view date,
                                                const std::string& imageDir) {
-  std::string stem = keepOnly(lowerCase(title), "abcdefghijklmnopqrstuvwxyz0123456789 ");
-  stem = replaceEvery(trimBlanks(stem), " ", "-");
-  stem = textRange(stem, 1, kStemLength);
+  const std::string stem = makePictureStem(title);
 
   const EntryFolder folder(date);
   if (!folder.staysInside()) {

@@ -32,8 +32,8 @@ class PictureExport {
   // for before it.
   Console& console() { return thumbnails_.console(); }
 
-  // The base name of an entry's pictures: the title reduced to lower-case letters, digits and
-  // hyphens, at most 40 bytes, with a number added when the entry folder already uses it.
+  // The base name of an entry's pictures: makePictureStem of the title, with a number added
+  // when the entry folder already uses it (names compared as the file system compares them).
   std::string makePictureBaseName(std::string_view title, std::string_view date,
                                   const std::string& imageDir);
 

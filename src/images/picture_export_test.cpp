@@ -49,10 +49,10 @@ TEST(MakePictureBaseName, ReducesTheTitleToAStem) {
       {"My Day at the Zoo!", "my-day-at-the-zoo"},
       {"  Two  blanks  ", "two--blanks"},
       {"<b>Bold</b> & more", "bboldb--more"},
-      {"\xc3\xa9t\xc3\xa9 2008", "t-2008"},
+      {"\xc3\xa9t\xc3\xa9 2008", "ete-2008"},
       {"!?!", ""},
       {"Tab\there", "tabhere"},
-      // Cut after 40 bytes, which can leave a hyphen at the end.
+      // Cut after 40 characters, which can leave a hyphen at the end.
       {"abcdefghij abcdefghij abcdefghij abcdefgh xyz", "abcdefghij-abcdefghij-abcdefghij-abcdefg"},
       {"abcdefghij abcdefghij abcdefghij abcdefg xyz", "abcdefghij-abcdefghij-abcdefghij-abcdefg"},
       {"abcdefghij abcdefghij abcdefghij abcdef xyz", "abcdefghij-abcdefghij-abcdefghij-abcdef-"},

@@ -40,7 +40,7 @@ for purpose in ["demo", "run", "build", "install", "test", "asan", "tsan"]:
             problems.append(f"{purpose} names {package}")
 
 program = {"g++", "cmake", "ninja-build", "pkg-config", "libturbojpeg0-dev", "libpng-dev",
-           "libgif-dev", "libedit-dev"}
+           "libgif-dev", "libedit-dev", "libutf8proc-dev"}
 suite = program | {"libgtest-dev", "libgmock-dev", "libxml2-utils", "python3-feedparser",
                    "man-db"}
 cross = {"cmake", "ninja-build", "g++-mingw-w64-x86-64-posix", "mingw-w64-tools",

@@ -1,6 +1,6 @@
 # Builds the Debian package of the build tree into a fresh folder and holds it to lintian's
 # errors, warnings and pedantic remarks; checks that its copyright file names the licence and
-# that it depends on the line editing library the program is linked with.
+# that it depends on the line editing and Unicode libraries the program is linked with.
 # Prints "SKIPPED:" and passes when the packaging tools are missing (scripts/install-deps
 # package installs them).
 # cmake -DBUILD_DIR=<build tree> -P check_package.cmake
@@ -31,9 +31,11 @@ if(failed OR NOT tags STREQUAL "")
 endif()
 
 execute_process(COMMAND dpkg-deb --field "${deb}" Depends OUTPUT_VARIABLE depends)
-if(NOT depends MATCHES "(^|, )libedit2[ ,]")
-  message(FATAL_ERROR "the package does not depend on libedit2: ${depends}")
-endif()
+foreach(library libedit2 libutf8proc2)
+  if(NOT depends MATCHES "(^|, )${library}[ ,]")
+    message(FATAL_ERROR "the package does not depend on ${library}: ${depends}")
+  endif()
+endforeach()
 
 execute_process(COMMAND dpkg-deb --fsys-tarfile "${deb}" OUTPUT_FILE "${out}/data.tar")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf data.tar ./usr/share/doc/jotfeed/copyright
