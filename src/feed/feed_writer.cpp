@@ -10,6 +10,7 @@
 #include "convert/entry_conversion.h"
 #include "images/picture_export.h"
 #include "platform/file_system.h"
+#include "text/characters.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -48,7 +49,8 @@ void closeFeedFile(OutputFile& file) {
 // One converted entry: progress line, picture export and the whole item.
 void writeItem(PictureExport& pictureExport, OutputFile& file, const DiaryEntry& entry,
                std::string cleanedBody, const RunSettings& settings) {
-  pictureExport.console().printLine("Processing: " + entry.title + " [" + entry.date + "]");
+  // The title as the feed reads it, so that the console shows the letters the feed will hold.
+  pictureExport.console().printLine("Processing: " + asUtf8(entry.title) + " [" + entry.date + "]");
   const std::string baseName =
       pictureExport.makePictureBaseName(entry.title, entry.date, settings.pictures.imageDir);
   writeLine(file, "      <item>");

@@ -71,12 +71,13 @@ TEST_F(FeedRun, MarkupDumpGivesTheGoldenFeed) {
 }
 
 // Diaries written in UTF-8 (letters of 2, 3 and 4 bytes), in Windows-1252, and in both: a feed
-// reader shows every title and description with the letters the writer typed, while the
-// console shows the titles' bytes as they are.
+// reader shows every title and description with the letters the writer typed, and the console
+// shows the titles with those letters too, in UTF-8.
 TEST_F(FeedRun, LettersBeyondAsciiReachTheReader) {
   struct Entry {
-    std::string title, body;  // as the dump holds them
-    ItemText shown;           // as the reader must show them, in UTF-8
+    std::string title, body;   // as the dump holds them
+    ItemText shown;            // as the reader must show them, in UTF-8
+    std::string console = {};  // the title in its "Processing: " line, when not shown.title
   };
   struct Case {
     std::string name;
@@ -89,7 +90,8 @@ TEST_F(FeedRun, LettersBeyondAsciiReachTheReader) {
          "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5\r\n",
          {"Caf\xC3\xA9 in Z\xC3\xBCrich \xE2\x80\x93 na\xC3\xAFve",
           "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 "
-          "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5"}},
+          "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xB5"},
+         "<b>Caf\xC3\xA9</b> in Z\xC3\xBCrich \xE2\x80\x93 na\xC3\xAFve"},
         {"\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x8F",  // a summer in Tokyo
          "\xF0\x9F\x98\x80 \xF0\x9F\x8C\xB8 \xE6\xA1\x9C & \xF0\x90\x8D\x88\r\n",
          {"\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x8F",
@@ -124,7 +126,8 @@ TEST_F(FeedRun, LettersBeyondAsciiReachTheReader) {
       dump.push_back({date, entry.title, {}, entry.body});
       stamps.push_back(date);
       shown.push_back(entry.shown);
-      processing += "Processing: " + entry.title + " [" + date + "]\r\n";
+      processing += "Processing: " + (entry.console.empty() ? entry.shown.title : entry.console) +
+                    " [" + date + "]\r\n";
     }
     writeFile("diary.txt", dumpOf(dump));
     const ProgramRun run = runJotfeed(answersFor(""));
