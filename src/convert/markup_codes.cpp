@@ -95,7 +95,8 @@ std::string pictureAddress(std::string_view prefix, const EntryPictures& picture
   std::string address(prefix);
   address += pictures.folder;
   address += '/';
-  address += pictures.exportedNames.at(static_cast<std::size_t>(position - 1));
+  address +=
+      percentEncodedBeyondAscii(pictures.exportedNames.at(static_cast<std::size_t>(position - 1)));
   return address;
 }
 
@@ -104,7 +105,7 @@ std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictu
   std::string address(prefix);
   address += pictures.folder;
   address += '/';
-  address += thumbnailFileName(name);
+  address += percentEncodedBeyondAscii(thumbnailFileName(name));
   return address;
 }
 

@@ -8,6 +8,8 @@
 
 namespace jotfeed {
 
+// The addresses of a picture and of its thumbnail: the prefix and the folder as they are, the
+// name with its bytes beyond ASCII percent-encoded.
 std::string pictureAddress(std::string_view prefix, const EntryPictures& pictures, int position);
 std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictures, int position);
 

@@ -8,7 +8,9 @@ namespace jotfeed {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Value of `c` as a digit of `base`, or -1.
 int digitValue(char c, int base) {
@@ -271,7 +273,9 @@ std::int32_t roundWhole(double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-std::int32_t wholeNumber(std::string_view text) { return roundWhole(leadingNumber(text)); }
+std::int32_t wholeNumber(std::string_view text) {
+  return roundWhole(leadingNumber(text));
+}
 
 std::string textPiece(std::string_view text, std::string_view separator, int n) {
   if (n < 1 || separator.empty()) {
@@ -287,6 +291,23 @@ std::string textPiece(std::string_view text, std::string_view separator, int n) 
   }
   const std::size_t end = text.find(separator, begin);
   return std::string(text.substr(begin, end == std::string_view::npos ? text.npos : end - begin));
+}
+
+std::string percentEncodedBeyondAscii(std::string_view text) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHexDigits[byte >> 4];
+      encoded += kHexDigits[byte & 0xF];
+    }
+  }
+  return encoded;
 }
 
 std::string numberText(std::int64_t value) {

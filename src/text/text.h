@@ -61,6 +61,10 @@ std::int32_t wholeNumber(std::string_view text);
 // piece beyond the last is the empty text.
 std::string textPiece(std::string_view text, std::string_view separator, int n);
 
+// Every byte above 127 written as "%" and two upper-case hex digits ("%C3%A9"); every other
+// byte as it stands.
+std::string percentEncodedBeyondAscii(std::string_view text);
+
 // Decimal digits, "-" first when negative, no blank and no leading zeros.
 std::string numberText(std::int64_t value);
 

@@ -1,9 +1,9 @@
 #include "text/text.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 namespace jotfeed {
 namespace {
@@ -13,12 +13,9 @@ TEST(ReplaceEvery, WorksLeftToRightAndNeverRescans) {
     std::string_view text, old, replacement, expected;
   };
   const Case cases[] = {
-      {"aaaa", "aa", "a", "aa"},
-      {"a&b&", "&", "&amp;", "a&amp;b&amp;"},
-      {"abc", "x", "y", "abc"},
-      {"aaa", "aa", "b", "ba"},
-      {"", "a", "b", ""},
-      {"abc", "", "x", "abc"},
+      {"aaaa", "aa", "a", "aa"}, {"a&b&", "&", "&amp;", "a&amp;b&amp;"},
+      {"abc", "x", "y", "abc"},  {"aaa", "aa", "b", "ba"},
+      {"", "a", "b", ""},        {"abc", "", "x", "abc"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(replaceEvery(c.text, c.old, c.replacement), c.expected) << "in \"" << c.text << '"';
@@ -41,13 +38,12 @@ TEST(LeadingNumber, ReadsEveryForm) {
     double expected;
   };
   const Case cases[] = {
-      {"25abc", 25},       {"14:05", 14},      {".5", 0.5},         {"-", 0},
-      {"", 0},             {"abc", 0},         {"  \t\n 42", 42},   {"-7.25x", -7.25},
-      {"+3", 3},           {"1E3", 1000},      {"2D2", 200},        {"2d-1", 0.2},
-      {"1e", 1},           {"5.", 5},          {"&HFF", 255},       {"&hff", 255},
-      {"&O17", 15},        {"&Q17", 15},       {"&17", 15},         {"&B101", 5},
-      {"&H", 0},           {"&B102", 2},       {"80.5", 80.5},      {"\r5", 0},
-      {" -0012", -12},     {"1 2", 1},         {"0x10", 0},         {"..5", 0},
+      {"25abc", 25}, {"14:05", 14},     {".5", 0.5},       {"-", 0},    {"", 0},
+      {"abc", 0},    {"  \t\n 42", 42}, {"-7.25x", -7.25}, {"+3", 3},   {"1E3", 1000},
+      {"2D2", 200},  {"2d-1", 0.2},     {"1e", 1},         {"5.", 5},   {"&HFF", 255},
+      {"&hff", 255}, {"&O17", 15},      {"&Q17", 15},      {"&17", 15}, {"&B101", 5},
+      {"&H", 0},     {"&B102", 2},      {"80.5", 80.5},    {"\r5", 0},  {" -0012", -12},
+      {"1 2", 1},    {"0x10", 0},       {"..5", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(leadingNumber(c.text), c.expected) << "for \"" << c.text << '"';
@@ -104,6 +100,13 @@ TEST(TextPiece, CountsEmptyPiecesBetweenSeparators) {
     EXPECT_EQ(textPiece(c.text, c.separator, c.n), c.expected)
         << "piece " << c.n << " of \"" << c.text << '"';
   }
+}
+
+TEST(PercentEncodedBeyondAscii, EncodesEveryByteAbove127AndNothingElse) {
+  EXPECT_EQ(percentEncodedBeyondAscii("caf\xC3\xA9-1.jpg"), "caf%C3%A9-1.jpg");
+  EXPECT_EQ(percentEncodedBeyondAscii("\xD0\xB2\x80\xFF"), "%D0%B2%80%FF");
+  EXPECT_EQ(percentEncodedBeyondAscii("a b%20?#&\x7F"), "a b%20?#&\x7F");
+  EXPECT_EQ(percentEncodedBeyondAscii(""), "");
 }
 
 TEST(SameIgnoringCase, FoldsOnlyAsciiLetters) {

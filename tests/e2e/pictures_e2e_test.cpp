@@ -3,12 +3,15 @@
 // give them, broken pictures that are reported while the run goes on, and the feed's picture
 // HTML as a golden file.
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/file_system.h"
 #include "support/check_feed.h"
 #include "support/golden.h"
 #include "support/program_text.h"
@@ -216,6 +219,124 @@ TEST_F(PicturesRun, BrokenPicturesAreReportedAndTheRunGoesOn) {
                                       "2008/04/broken-5.jpg", "2008/04/t-broken-5.jpg"}));
   EXPECT_EQ(jpegSize("pictures/2008/04/t-broken-5.jpg"), (PictureSize{80, 60}));
   EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {"2008/04/25 14:05"}), "");
+}
+
+// Percent escapes of an address undone: "%D0%B2" is the byte 0xD0 and then 0xB2.
+std::string percentDecoded(const std::string& address) {
+  std::string bytes;
+  for (std::size_t at = 0; at < address.size(); ++at) {
+    if (address[at] == '%' && at + 2 < address.size()) {
+      bytes += static_cast<char>(std::stoi(address.substr(at + 1, 2), nullptr, 16));
+      at += 2;
+    } else {
+      bytes += address[at];
+    }
+  }
+  return bytes;
+}
+
+// Every address after `attribute` ("href=&quot;") in an escaped feed, up to its closing quote.
+std::vector<std::string> addressesIn(const std::string& feed, const std::string& attribute) {
+  std::vector<std::string> addresses;
+  for (std::size_t at = feed.find(attribute); at != std::string::npos;
+       at = feed.find(attribute, at + 1)) {
+    const std::size_t start = at + attribute.size();
+    addresses.push_back(feed.substr(start, feed.find("&quot;", start) - start));
+  }
+  return addresses;
+}
+
+// A diary in German, French, Russian and Japanese, with an emoji and a Windows-1252 title, one
+// picture each: the pictures are named in the words of their titles, the feed's addresses
+// carry those names percent-encoded and each leads to its file, and a feed reader shows every
+// title and text as it was written.
+TEST_F(PicturesRun, NamesPicturesInTheWordsOfEveryScript) {
+  struct Entry {
+    std::string title, body;  // as the dump holds them
+    ItemText shown;           // as the reader must show them, in UTF-8
+    std::string name;         // the copy's name
+  };
+  const std::string tokyo = "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE6\xA1\x9C";  // 東京の桜
+  const std::string kyoto = "\xE4\xBA\xAC\xE9\x83\xBD\xE3\x81\xAE\xE6\xA1\x9C";  // 京都の桜
+  const Entry entries[] = {
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e aus K\xC3\xB6ln",
+       "Stra\xC3\x9F"
+       "e und Pl\xC3\xA4tze\r\n",
+       {"Gr\xC3\xBC\xC3\x9F"
+        "e aus K\xC3\xB6ln",
+        "Stra\xC3\x9F"
+        "e und Pl\xC3\xA4tze"},
+       "grusse-aus-koln-1.jpg"},
+      {"\xC3\x89t\xC3\xA9 \xC3\xA0 Montr\xC3\xA9"
+       "al",
+       "Caf\xC3\xA9 cr\xC3\xA8me et d\xC3\xA9j\xC3\xA0 vu\r\n",
+       {"\xC3\x89t\xC3\xA9 \xC3\xA0 Montr\xC3\xA9"
+        "al",
+        "Caf\xC3\xA9 cr\xC3\xA8me et d\xC3\xA9j\xC3\xA0 vu"},
+       "ete-a-montreal-1.jpg"},
+      {"\xD0\x92\xD0\xB5\xD1\x81\xD0\xBD\xD0\xB0",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80\r\n",
+       {"\xD0\x92\xD0\xB5\xD1\x81\xD0\xBD\xD0\xB0",
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80"},
+       "\xD0\xB2\xD0\xB5\xD1\x81\xD0\xBD\xD0\xB0-1.jpg"},
+      {tokyo,
+       "\xE8\x8A\xB1\xE8\xA6\x8B\r\n",
+       {tokyo, "\xE8\x8A\xB1\xE8\xA6\x8B"},
+       tokyo + "-1.jpg"},
+      {kyoto,
+       "\xE6\x95\xA3\xE6\xAD\xA9\r\n",
+       {kyoto, "\xE6\x95\xA3\xE6\xAD\xA9"},
+       kyoto + "-1.jpg"},
+      {"Picknick \xF0\x9F\x98\x80\xF0\x9F\x8C\xB8",
+       "\xF0\x9F\x8D\x99 und \xF0\x9F\x8D\xB0\r\n",
+       {"Picknick \xF0\x9F\x98\x80\xF0\x9F\x8C\xB8", "\xF0\x9F\x8D\x99 und \xF0\x9F\x8D\xB0"},
+       "picknick-1.jpg"},
+      {"Caf\xE9 cr\xE8me",
+       "D\xE9j\xE0 vu \x80 5 \x93quoted\x94\r\n",
+       {"Caf\xC3\xA9 cr\xC3\xA8me",
+        "D\xC3\xA9j\xC3\xA0 vu \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D"},
+       "cafe-creme-1.jpg"},
+  };
+  std::vector<DumpEntry> dump;
+  std::vector<std::string> stamps;
+  std::vector<ItemText> shown;
+  for (const Entry& entry : entries) {
+    const std::string picture = "p" + std::to_string(dump.size() + 1) + ".jpg";
+    writeTestJpeg("in/" + picture, 64, 48, {200, 40, 40});
+    const std::string date = "2008/04/2" + std::to_string(dump.size() + 1) + " 10:00";
+    dump.push_back({date, entry.title, {picture}, entry.body});
+    stamps.push_back(date);
+    shown.push_back(entry.shown);
+  }
+  writeFile("diary.txt", dumpOf(dump));
+  const ProgramRun run = runJotfeed(answersFor("80"));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  // The console shows the Windows-1252 title in UTF-8, as the feed has it.
+  EXPECT_NE(run.output.find("Processing: Caf\xC3\xA9 cr\xC3\xA8me [2008/04/27 10:00]\r\n"),
+            std::string::npos)
+      << run.output;
+
+  for (const Entry& entry : entries) {
+    EXPECT_TRUE(isPlainFile("pictures/2008/04/" + entry.name)) << entry.name;
+    EXPECT_TRUE(isPlainFile("pictures/2008/04/t-" + entry.name)) << entry.name;
+  }
+  const std::string feedPath = "feeds/000101010000-1.xml";
+  const std::string feed = readFile(feedPath);
+  std::vector<std::string> addresses = addressesIn(feed, "href=&quot;");
+  const std::vector<std::string> sources = addressesIn(feed, "src=&quot;");
+  addresses.insert(addresses.end(), sources.begin(), sources.end());
+  EXPECT_EQ(addresses.size(), 2 * std::size(entries));
+  for (const std::string& address : addresses) {
+    EXPECT_TRUE(std::all_of(address.begin(), address.end(), [](char c) {
+      return static_cast<unsigned char>(c) < 128;
+    })) << address;
+    ASSERT_TRUE(address.starts_with("/photos/2008/04/")) << address;
+    const std::string name = percentDecoded(address.substr(std::string("/photos/").size()));
+    EXPECT_TRUE(isPlainFile("pictures/" + name)) << address;
+  }
+  EXPECT_NE(feed.find("/photos/2008/04/%D0%B2%D0%B5%D1%81%D0%BD%D0%B0-1.jpg"), std::string::npos);
+  EXPECT_EQ(checkFeedTexts(feedPath, stamps, shown), "");
 }
 
 }  // namespace
