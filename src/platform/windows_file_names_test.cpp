@@ -1,11 +1,14 @@
 // Names as Windows compares them: a name in another case, also beyond ASCII, or with blanks
 // and points after it, is the same name.
+#include <windows.h>
+
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/file_system.h"
+#include "platform/windows_text.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {
@@ -31,9 +34,29 @@ TEST(FileNameKey, NamesWindowsTakesForOneShareTheirKey) {
   for (const Case& c : cases) {
     EXPECT_EQ(fileNameKey(c.a) == fileNameKey(c.b), c.same) << c.a << " / " << c.b;
   }
-  // A prefix of a name keeps being a prefix of its key.
+  // A prefix of a name keeps being a prefix of its key: "Весна-1.jpg" takes the base "весна".
   EXPECT_TRUE(
       fileNameKey("\xc3\x89t\xc3\xa9-1.jpg").starts_with(fileNameKey("\xc3\xa9t\xc3\xa9-")));
+  EXPECT_TRUE(fileNameKey("\xd0\x92\xd0\xb5\xd1\x81\xd0\xbd\xd0\xb0-1.jpg")
+                  .starts_with(fileNameKey("\xd0\xb2\xd0\xb5\xd1\x81\xd0\xbd\xd0\xb0-")));
+}
+
+// Every character of the Basic Multilingual Plane has a key that Windows, comparing names
+// without regard to case, takes for the same name.
+TEST(FileNameKey, FoldsEveryCharacterAsWindowsComparesNames) {
+  for (char32_t code = 0x20; code < 0x10000; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) {
+      continue;
+    }
+    const wchar_t unit = static_cast<wchar_t>(code);
+    const std::wstring key = toWide(fileNameKey(toUtf8(std::wstring(1, unit))));
+    if (key.empty() || code == L' ' || code == L'.') {
+      continue;  // blanks and points at the end of a name are no part of it
+    }
+    ASSERT_EQ(CompareStringOrdinal(&unit, 1, key.data(), static_cast<int>(key.size()), TRUE),
+              CSTR_EQUAL)
+        << "U+" << std::hex << static_cast<unsigned>(code);
+  }
 }
 
 TEST(FileNameKey, TheKeyOfAListedNameIsTheKeyOfEveryNameThatFindsIt) {

@@ -2,6 +2,12 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "text/characters.h"
+
 namespace jotfeed {
 
 namespace {
@@ -16,27 +22,34 @@ UINT legacyCodePage() {
   return got != 0 && codePage != 0 ? codePage : CP_ACP;
 }
 
-std::wstring convert(UINT codePage, DWORD flags, std::string_view text, bool& ok) {
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
-  ok = length > 0;
-  std::wstring wide(static_cast<std::size_t>(ok ? length : 0), L'\0');
-  if (ok) {
-    MultiByteToWideChar(codePage, flags, text.data(), size, wide.data(), length);
+void appendUtf16(std::wstring& wide, char32_t code) {
+  if (code < 0x10000) {
+    wide += static_cast<wchar_t>(code);
+  } else {
+    wide += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+    wide += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
   }
-  return wide;
 }
 
 }  // namespace
 
 std::wstring toWide(std::string_view text) {
-  if (text.empty()) {
-    return std::wstring();
-  }
-  bool ok = false;
-  std::wstring wide = convert(CP_UTF8, MB_ERR_INVALID_CHARS, text, ok);
-  if (!ok) {
-    wide = convert(legacyCodePage(), 0, text, ok);
+  // Asked once: the user's code page does not change while the program runs.
+  static const UINT codePage = legacyCodePage();
+  std::wstring wide;
+  wide.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const TextCharacter character = readCharacter(text, at);
+    if (character.isUtf8) {
+      appendUtf16(wide, character.code);
+    } else {
+      // A byte of no UTF-8 sequence is read by itself: a folder typed in UTF-8 and a picture
+      // name saved in the code page make one path.
+      wchar_t unit = 0;
+      const bool mapped = MultiByteToWideChar(codePage, 0, text.data() + at, 1, &unit, 1) == 1;
+      wide += mapped ? unit : L'\uFFFD';
+    }
+    at += character.length;
   }
   return wide;
 }

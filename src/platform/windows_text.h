@@ -6,8 +6,8 @@
 
 namespace jotfeed {
 
-// `text` as UTF-16: read as UTF-8 when it is valid UTF-8, otherwise in the system's legacy
-// ANSI code page.
+// `text` as UTF-16, read from left to right: each well-formed UTF-8 sequence is its character,
+// each other byte is read by itself in the user's ANSI code page.
 std::wstring toWide(std::string_view text);
 
 // `text` as UTF-8; an unpaired surrogate becomes U+FFFD.

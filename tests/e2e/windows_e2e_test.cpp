@@ -92,6 +92,32 @@ TEST(WindowsRun, TakesAnOutputFolderNamedBeyondAscii) {
   EXPECT_EQ(std::string(buffer, feed.read(buffer, sizeof buffer)), "<?xml");
 }
 
+// A path read byte by byte: a folder answered in UTF-8 and a picture name the dump holds in
+// Windows-1252 (and the other way round) make one path, which names the picture.
+TEST(WindowsRun, FindsAPictureWhosePathMixesUtf8AndWindows1252) {
+  struct Case {
+    std::string folderAnswer, pictureInDump;
+  };
+  const Case cases[] = {{"Jos\xC3\xA9", "caf\xE9.jpg"}, {"Jos\xE9", "caf\xC3\xA9.jpg"}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    makeFolderUnlessThere(kJose);
+    makeFolderUnlessThere("feeds");
+    makeFolderUnlessThere("out");
+    writeTestJpeg(kJose + "\\caf\xC3\xA9.jpg", 64, 48, {200, 40, 40});  // José\café.jpg
+    writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "Caf\xE9", {c.pictureInDump}}}));
+    const ProgramRun run =
+        runJotfeed(answerLines({"diary.txt", c.folderAnswer, "y", "feeds", "out", "", "", "80", "n",
+                                "n", "n", "n", "n", "y", ""}));
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("Images found: 1\r\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Missing images"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Error (404)"), std::string::npos) << run.output;
+    EXPECT_EQ(readFile("out\\2008\\04\\cafe-1.jpg"), readFile(kJose + "\\caf\xC3\xA9.jpg"));
+    EXPECT_TRUE(isPlainFile("out\\2008\\04\\t-cafe-1.jpg"));
+  }
+}
+
 // Windows drops blanks and points at the end of a name only when it is the last one of a path:
 // the answers lose them before they are tested, so that the files made in the folders work.
 TEST(WindowsRun, PathAnswersLoseTheirTrailingBlanksAndPoints) {
