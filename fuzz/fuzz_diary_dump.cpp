@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   int lastEntryNumber = 0;
   try {
-    const jotfeed::EntryTable table = jotfeed::parseDiaryDump(bytes, lastEntryNumber);
+    const jotfeed::EntryTable table =
+        jotfeed::parseDiaryDump(bytes, lastEntryNumber, "the fuzz input");
     if (table.entryCount < 1) {
       std::abort();  // the end marker is looked for only after an entry
     }

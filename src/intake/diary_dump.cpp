@@ -103,11 +103,82 @@ class GatheredText {
   std::size_t size_ = 0;
 };
 
+// How the lines of a dump end.
+enum class LineEnds {
+  CarriageReturn,  // at CR, an LF right after it belonging to that line end
+  LineFeed,        // at LF: data without any CR, as systems whose lines end in LF write it
+  Either,          // at CR or at LF, an LF right after a CR belonging to that line end
+};
+
+// What decides how a dump's lines end, gathered over its data (up to a byte 26) piece by
+// piece: whether it holds a CR, and whether an LF without a CR before it is followed directly
+// by "ENTRY" or "ENDOFILE". A dump that holds both was edited or joined on another system, and
+// every lone LF in it ends a line as CR LF does; read at CR alone, each entry after such an LF
+// would be part of the line before it and be lost.
+class LineEndSurvey {
+ public:
+  void add(std::string_view piece) {
+    if (piece.empty()) {
+      return;
+    }
+    hasCarriageReturn_ = hasCarriageReturn_ || piece.find('\r') != std::string_view::npos;
+    std::size_t at = matchOpening(piece, 0);
+    while (!hasEntryAfterLoneLineFeed_) {
+      const std::size_t lineFeed = piece.find('\n', at);
+      if (lineFeed == std::string_view::npos) {
+        break;
+      }
+      const char before = lineFeed > 0 ? piece[lineFeed - 1] : previous_;
+      at = lineFeed + 1;
+      if (before != '\r') {
+        opening_.clear();
+        matching_ = true;
+        at = matchOpening(piece, at);
+      }
+    }
+    previous_ = piece.back();
+  }
+
+  LineEnds lineEnds() const {
+    if (!hasCarriageReturn_) {
+      return LineEnds::LineFeed;
+    }
+    return hasEntryAfterLoneLineFeed_ ? LineEnds::Either : LineEnds::CarriageReturn;
+  }
+
+ private:
+  // Goes on matching the bytes after a lone LF against the openings of a header line and of
+  // the end line; gives where the bytes it did not take begin.
+  std::size_t matchOpening(std::string_view piece, std::size_t at) {
+    static constexpr std::string_view kEntry = "ENTRY";
+    static constexpr std::string_view kEnd = "ENDOFILE";
+    while (matching_ && at < piece.size()) {
+      opening_ += piece[at];
+      if (!kEntry.starts_with(opening_) && !kEnd.starts_with(opening_)) {
+        matching_ = false;
+        break;
+      }
+      ++at;
+      if (opening_ == kEntry || opening_ == kEnd) {
+        matching_ = false;
+        hasEntryAfterLoneLineFeed_ = true;
+      }
+    }
+    return at;
+  }
+
+  bool hasCarriageReturn_ = false;
+  bool hasEntryAfterLoneLineFeed_ = false;
+  char previous_ = '\0';   // the last byte of the pieces so far
+  bool matching_ = false;  // the bytes in opening_ followed a lone LF and open a header
+  std::string opening_;
+};
+
 // The lines of the dump, read forward in chunks. When the data (up to a byte 26) holds a CR, a
 // line ends at CR, an LF right after the CR belongs to that line end and any other LF is an
-// ordinary byte. Data without any CR, as written on systems whose lines end in LF, ends its
-// lines at LF. The last line needs no line end. Every read throws RunFailure when no data is
-// left.
+// ordinary byte, unless the survey finds entries after lone LFs: then a lone LF ends a line
+// too. Data without any CR, as written on systems whose lines end in LF, ends its lines at LF.
+// The last line needs no line end. Every read throws RunFailure when no data is left.
 class DumpLines {
  public:
   explicit DumpLines(const std::string& path)
@@ -115,9 +186,12 @@ class DumpLines {
         chunk_(std::make_unique<char[]>(kChunkSize)),
         data_(chunk_.get()) {
     readChunk();
-    if (std::memchr(data_, '\r', end_) == nullptr &&
-        (dataEnded_ || !hasCarriageReturnAhead(path))) {
-      lineEnd_ = '\n';
+    if (dataEnded_) {
+      LineEndSurvey survey;
+      survey.add(std::string_view(data_, end_));
+      lineEnds_ = survey.lineEnds();
+    } else {
+      lineEnds_ = surveyFile(path);
     }
   }
 
@@ -126,8 +200,24 @@ class DumpLines {
     const void* stop = bytes.empty() ? nullptr : std::memchr(data_, kEndOfData, bytes.size());
     end_ = stop == nullptr ? bytes.size()
                            : static_cast<std::size_t>(static_cast<const char*>(stop) - data_);
-    if (end_ == 0 || std::memchr(data_, '\r', end_) == nullptr) {
-      lineEnd_ = '\n';
+    LineEndSurvey survey;
+    survey.add(std::string_view(data_, end_));
+    lineEnds_ = survey.lineEnds();
+  }
+
+  // Whether another line follows; false when no data is left.
+  bool hasLine() {
+    for (;;) {
+      if (begin_ == end_ && !readChunk()) {
+        return false;
+      }
+      if (!skipLineFeed_) {
+        return true;
+      }
+      skipLineFeed_ = false;
+      if (data_[begin_] == '\n') {
+        ++begin_;
+      }
     }
   }
 
@@ -196,7 +286,7 @@ class DumpLines {
       }
       const char* start = data_ + begin_;
       const std::size_t available = end_ - begin_;
-      const char* lineEnd = static_cast<const char*>(std::memchr(start, lineEnd_, available));
+      const char* lineEnd = findLineEnd(start, available);
       started = true;
       if (lineEnd == nullptr) {
         begin_ = end_;
@@ -205,32 +295,43 @@ class DumpLines {
       }
       const std::size_t length = static_cast<std::size_t>(lineEnd - start);
       begin_ += length + 1;
-      skipLineFeed_ = lineEnd_ == '\r';
+      skipLineFeed_ = *lineEnd == '\r';
       take(std::string_view(start, length), true);
       return;
     }
   }
 
-  // Whether the data of the file at `path`, read from its start with a handle of its own,
-  // holds a CR before a byte 26 or its end. The first read has none, so this is asked only of
-  // a dump whose lines may end at LF, and it stops at the first CR.
-  static bool hasCarriageReturnAhead(const std::string& path) {
+  // The first line end among `available` bytes from `start`, or null.
+  const char* findLineEnd(const char* start, std::size_t available) const {
+    if (lineEnds_ == LineEnds::LineFeed) {
+      return static_cast<const char*>(std::memchr(start, '\n', available));
+    }
+    const char* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', available));
+    if (lineEnds_ == LineEnds::CarriageReturn) {
+      return carriageReturn;
+    }
+    // Only the bytes before the CR are searched for an LF, so a line costs its own length.
+    const std::size_t before =
+        carriageReturn == nullptr ? available : static_cast<std::size_t>(carriageReturn - start);
+    const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', before));
+    return lineFeed != nullptr ? lineFeed : carriageReturn;
+  }
+
+  // How the lines of the file at `path` end, from its whole data, read from its start with a
+  // handle of its own.
+  static LineEnds surveyFile(const std::string& path) {
     InputFile scan(path);
     const auto buffer = std::make_unique<char[]>(kChunkSize);
+    LineEndSurvey survey;
     for (;;) {
       std::size_t size = scan.read(buffer.get(), kChunkSize);
-      if (size == 0) {
-        return false;
-      }
       const void* stop = std::memchr(buffer.get(), kEndOfData, size);
       if (stop != nullptr) {
         size = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer.get());
       }
-      if (std::memchr(buffer.get(), '\r', size) != nullptr) {
-        return true;
-      }
-      if (stop != nullptr) {
-        return false;
+      survey.add(std::string_view(buffer.get(), size));
+      if (size == 0 || stop != nullptr) {
+        return survey.lineEnds();
       }
     }
   }
@@ -258,7 +359,7 @@ class DumpLines {
   std::size_t begin_ = 0;       // the unread bytes of data_ are begin_ to end_
   std::size_t end_ = 0;
   bool dataEnded_ = false;
-  char lineEnd_ = '\r';
+  LineEnds lineEnds_ = LineEnds::CarriageReturn;
   bool skipLineFeed_ = false;  // the last line ended at CR, so an LF right here belongs to it
   GatheredText longPieces_;    // a line that runs over the end of a chunk, while it is read
   std::string longLine_;       // that line held whole
@@ -306,13 +407,16 @@ void replaceEverySameLength(std::string& text, std::string_view old, std::string
 // The one-pass scan of the dump's lines into the table. Lines that are thrown away are only
 // looked at, and each body line is copied once into the gathered body, so that the table and
 // one body's blocks are all the memory a dump of any shape takes.
-EntryTable readEntries(DumpLines& lines, int& lastEntryNumber) {
+EntryTable readEntries(DumpLines& lines, int& lastEntryNumber, std::string_view name) {
   EntryTable table;
   GatheredText body;
-  LineShape header = lines.skip();
-  while (!(startsWith(header.opening(), "ENTRY") && header.isSeparator())) {
+  LineShape header;
+  do {
+    if (!lines.hasLine()) {
+      throw EarlyEnd("Error: Not a diary dump: no entry found in " + std::string(name) + ".");
+    }
     header = lines.skip();
-  }
+  } while (!(startsWith(header.opening(), "ENTRY") && header.isSeparator()));
   for (;;) {
     const int number = headerNumber(header.opening());
     lastEntryNumber = number;
@@ -368,7 +472,7 @@ EntryTable readEntries(DumpLines& lines, int& lastEntryNumber) {
 EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
   DumpLines lines(path);
   if (lines.fileSize() < kLargeDumpSize) {
-    return readEntries(lines, lastEntryNumber);
+    return readEntries(lines, lastEntryNumber, path);
   }
   // The table holds about the whole dump plus one blank per body line. The room the heap was
   // readied with goes back once the table is built, however the reading ends.
@@ -376,12 +480,12 @@ EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber) {
   struct HeapReadied {
     ~HeapReadied() { endHeapPreparation(); }
   } heapReadied;
-  return readEntries(lines, lastEntryNumber);
+  return readEntries(lines, lastEntryNumber, path);
 }
 
-EntryTable parseDiaryDump(std::string_view bytes, int& lastEntryNumber) {
+EntryTable parseDiaryDump(std::string_view bytes, int& lastEntryNumber, std::string_view name) {
   DumpLines lines(bytes);
-  return readEntries(lines, lastEntryNumber);
+  return readEntries(lines, lastEntryNumber, name);
 }
 
 }  // namespace jotfeed

@@ -9,12 +9,13 @@
 namespace jotfeed {
 
 // Reads the dump file at `path` whole. Sets `lastEntryNumber` to each header's number as it is
-// read. Throws EarlyEnd for a corrupt dump and RunFailure when the file cannot be read or ends
-// before its end marker.
+// read. Throws EarlyEnd for a corrupt dump or a file without any entry header, and RunFailure
+// when the file cannot be read or ends before its end marker.
 EntryTable readDiaryFile(const std::string& path, int& lastEntryNumber);
 
-// Reads dump bytes already in memory; the same rules and exceptions as readDiaryFile.
-EntryTable parseDiaryDump(std::string_view bytes, int& lastEntryNumber);
+// Reads dump bytes already in memory; the same rules and exceptions as readDiaryFile, the
+// bytes called `name` where a message names the file.
+EntryTable parseDiaryDump(std::string_view bytes, int& lastEntryNumber, std::string_view name);
 
 // True when the line has at least 60 bytes and its last 60 are all "-".
 bool isSeparatorLine(std::string_view line);

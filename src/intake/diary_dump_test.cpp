@@ -202,10 +202,6 @@ TEST(ReadDiaryFile, DataEndingBeforeTheEndMarkerIsAFailure) {
     int lastEntryNumber;
   };
   const Case cases[] = {
-      {"", 0},
-      // One CR anywhere in the data makes every lone LF an ordinary byte.
-      {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\r\n\nbody\n" + "ENDOFILE" + kDashes + "\n", 0},
-      {kDumpEnd, 0},
       {entry, 3},
       {entry + "last line", 3},
       {entryHeader("3") + "Date: d\r\n", 3},
@@ -217,6 +213,26 @@ TEST(ReadDiaryFile, DataEndingBeforeTheEndMarkerIsAFailure) {
     int lastEntryNumber = 0;
     EXPECT_THROW(readDump(c.dump, lastEntryNumber), RunFailure) << c.dump;
     EXPECT_EQ(lastEntryNumber, c.lastEntryNumber) << c.dump;
+  }
+}
+
+TEST(ReadDiaryFile, FileWithoutAnyEntryHeaderIsNotADump) {
+  TempDir dir;
+  const std::string cases[] = {
+      "",
+      "\x1a" + entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n" + kDumpEnd,
+      kDumpEnd,
+      "<html><body>A saved page, not a dump.</body></html>\r\n",
+      "ENTRY    1" + std::string(59, '-') + "\r\nDate: d\r\n",
+      // Read at CR alone, the lone LFs hide the header inside the first line.
+      "text\r\nENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nbody\n",
+  };
+  for (const std::string& dump : cases) {
+    int lastEntryNumber = 0;
+    EXPECT_THAT([&] { readDump(dump, lastEntryNumber); },
+                ThrowsMessage<EarlyEnd>("Error: Not a diary dump: no entry found in dump.txt."))
+        << dump;
+    EXPECT_EQ(lastEntryNumber, 0) << dump;
   }
 }
 
@@ -276,33 +292,84 @@ TEST(ReadDiaryFile, DataWithoutAnyCarriageReturnEndsItsLinesAtLineFeeds) {
   for (int line = 0; line < 200000; ++line) {
     padding += "a line before the dump\n";
   }
-  struct Case {
-    std::string dump;
-    bool readsAtLineFeeds;
+  // With a CR anywhere in the data, the entries after lone LFs still make every lone LF a
+  // line end.
+  const std::string cases[] = {
+      withLineFeedsAlone(dump),
+      withLineFeedsAlone(dump) + "\x1a" + "after the data\r\n",
+      padding + withLineFeedsAlone(dump),
+      withLineFeedsAlone(dump) + "\r",
+      padding + withLineFeedsAlone(dump) + "\r",
+      padding + "\r" + withLineFeedsAlone(dump),
   };
-  const Case cases[] = {
-      {withLineFeedsAlone(dump), true},
-      {withLineFeedsAlone(dump) + "\x1a" + "after the data\r\n", true},
-      {padding + withLineFeedsAlone(dump), true},
-      {withLineFeedsAlone(dump) + "\r", false},
-      {padding + withLineFeedsAlone(dump) + "\r", false},
-      {padding + "\r" + withLineFeedsAlone(dump), false},
-  };
-  for (const Case& c : cases) {
-    const std::string shown = c.dump.substr(c.dump.size() - 40);
-    if (!c.readsAtLineFeeds) {
-      EXPECT_THROW(readDump(c.dump), RunFailure) << shown;
-      int lastEntryNumber = 0;
-      EXPECT_THROW(parseDiaryDump(c.dump, lastEntryNumber), RunFailure) << shown;
-      continue;
-    }
+  for (const std::string& c : cases) {
+    const std::string shown = c.substr(c.size() - 40);
     int lastEntryNumber = 0;
     for (const EntryTable& table :
-         {readDump(c.dump, lastEntryNumber), parseDiaryDump(c.dump, lastEntryNumber)}) {
+         {readDump(c, lastEntryNumber), parseDiaryDump(c, lastEntryNumber, "dump.txt")}) {
       EXPECT_EQ(table.entryCount, 2) << shown;
       for (int number = 1; number <= 2; ++number) {
         EXPECT_EQ(table.entry(number), expected.entry(number)) << shown;
       }
+    }
+  }
+}
+
+// A dump edited or joined on another system: some entries end their lines with LF alone.
+TEST(ReadDiaryFile, EntriesAfterLoneLineFeedsAreNotLost) {
+  TempDir dir;
+  const std::string first = entryHeader("1") + "Date: 2004/05/06 07:08\r\nTitle: One\r\n\r\na\r\n";
+  const std::string second =
+      entryHeader("2") + "Date: 2004/05/07 09:10\r\nTitle: Two\r\n\r\nb\r\nc\r\n";
+  const std::string third =
+      entryHeader("3") + "Date: 2004/05/08 10:11\r\nTitle: Three\r\n\r\nd\r\n";
+  const EntryTable expected = readDump("Saved page\r\n" + first + second + third + kDumpEnd);
+  ASSERT_EQ(expected.entryCount, 3);
+  std::string padding;
+  for (int line = 0; line < 20000; ++line) {
+    padding += "a line of the saved page\r\n";
+  }
+  const std::string cases[] = {
+      "Saved page\r\n" + first + withLineFeedsAlone(second) + third + kDumpEnd,
+      "Saved page\n" + withLineFeedsAlone(first) + second + third + kDumpEnd,
+      // Only the last body line, the one before the end marker, ends in LF.
+      "Saved page\r\n" + first + second + third.substr(0, third.size() - 2) + "\n" + kDumpEnd,
+      "Saved page\r\n" + padding + first + second + withLineFeedsAlone(third + kDumpEnd),
+  };
+  for (const std::string& dump : cases) {
+    int lastEntryNumber = 0;
+    for (const EntryTable& table :
+         {readDump(dump, lastEntryNumber), parseDiaryDump(dump, lastEntryNumber, "dump.txt")}) {
+      ASSERT_EQ(table.entryCount, 3) << dump.substr(dump.size() - 200);
+      for (int number = 1; number <= 3; ++number) {
+        EXPECT_EQ(table.entry(number), expected.entry(number)) << dump.substr(dump.size() - 200);
+      }
+    }
+  }
+  // A lone LF before anything else is an ordinary byte of a line that ends at CR.
+  const EntryTable inBody =
+      readDump(entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\nx\ny\nEND\r\n" + kDumpEnd);
+  EXPECT_EQ(inBody.entryCount, 1);
+  EXPECT_EQ(inBody.entry(1).body, "x\ny\nEND \r\n");
+}
+
+// The file is read in pieces: the bytes that decide how its lines end may lie on both sides of
+// a cut.
+TEST(ReadDiaryFile, LoneLineFeedBeforeAnEntryIsFoundWhereverTheFileIsCut) {
+  TempDir dir;
+  const std::string second =
+      withLineFeedsAlone(entryHeader("2")) + "Date: e\nTitle: u\n\nb\n" + kDumpEnd;
+  for (std::size_t boundary = std::size_t{1} << 16; boundary <= (std::size_t{1} << 20);
+       boundary *= 2) {
+    for (const std::size_t before : {0, 1, 2, 3, 5, 8, 9}) {
+      const std::string lead = entryHeader("1") + "Date: d\r\nTitle: t\r\n\r\n";
+      // The lone LF before "ENTRY" stands `before` bytes ahead of the boundary.
+      const std::string filler(boundary - before - lead.size() - 1, 'x');
+      int lastEntryNumber = 0;
+      const EntryTable table = readDump(lead + filler + "\n" + second, lastEntryNumber);
+      EXPECT_EQ(table.entryCount, 2) << boundary << " " << before;
+      EXPECT_EQ(table.entry(2).date, "e") << boundary << " " << before;
+      EXPECT_EQ(table.entry(1).body, filler + " \r\n") << boundary << " " << before;
     }
   }
 }
@@ -378,7 +445,7 @@ TEST(ParseDiaryDump, ReadsBytesInMemoryAsTheFileIsRead) {
       fileOutcome = end.what();
     }
     try {
-      memoryTable = parseDiaryDump(dump, fromMemory);
+      memoryTable = parseDiaryDump(dump, fromMemory, "dump.txt");
     } catch (const std::exception& end) {
       memoryOutcome = end.what();
     }

@@ -120,8 +120,9 @@ TEST_F(HostileRun, DumpsOfEveryShapeEndInTheirMessage) {
        "Error: Diary file appears corrupt; entry number -2147483648 out of range.\r\n"},
       {"huge number without date", entryHeader("9e99 ") + "Title: t\r\n", 1,
        "Error: Diary file appears corrupt; missing 'Date' on entry -2147483648.\r\n"},
+      // The end marker's CR LF makes every LF before it a line end: the entry is read whole.
       {"lines ending in LF alone", "ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nx\n" + kDumpEnd,
-       2, trapLines(1)},
+       0, completeLines("feeds/000101010000-*.xml")},
       {"lines ending in CR alone",
        "ENTRY    1" + kDashes + "\rDate: 2008/04/25 14:05\rTitle: t\r\rx\r" + "ENDOFILE" + kDashes,
        0, completeLines("feeds/000101010000-*.xml")},
@@ -129,7 +130,8 @@ TEST_F(HostileRun, DumpsOfEveryShapeEndInTheirMessage) {
        completeLines("feeds/000101010000-*.xml")},
       {"data ending inside an entry", good + entry(7, "d", "t"), 2, trapLines(7)},
       {"Ctrl-Z before the end marker", good + "\x1a" + kDumpEnd, 2, trapLines(2)},
-      {"nothing but bytes", everyByte(0, "\r"), 2, trapLines(0)},
+      {"nothing but bytes", everyByte(0, "\r"), 1,
+       "Error: Not a diary dump: no entry found in diary.txt.\r\n"},
   };
   for (const Case& c : cases) {
     writeFile("diary.txt", c.dump);

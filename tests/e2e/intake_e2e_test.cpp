@@ -128,7 +128,9 @@ TEST(IntakeRun, LinesThrownAwayAreNotHeldAndABodyIsHeldOnce) {
                                                   "\r\n"
                                                   "Location of incoming image directory --> " +
                                                       trapLines(1)
-                                                : "OK: dump.txt\r\n" + trapLines(0)))
+                                                : "OK: dump.txt\r\n"
+                                                  "Error: Not a diary dump: no entry found in "
+                                                  "dump.txt.\r\n"))
         << c.name;
     EXPECT_LT(run.peakMemoryBytes, c.memoryLimit) << c.name;
   }
@@ -164,8 +166,6 @@ TEST(IntakeRun, DumpWithoutItsEndRunsTheTrap) {
   };
   const Case cases[] = {
       {entry(1, "d", "t") + entry(2, "d", "t"), 2},
-      // With one CR in the data a lone LF ends no line: no header is ever found.
-      {"ENTRY    1" + kDashes + "\nDate: d\nTitle: t\r\n\nbody\nENDOFILE" + kDashes + "\n", 0},
       {entry(1, "d", "t") + "\x1a" + kDumpEnd, 1},
   };
   for (const Case& c : cases) {
@@ -175,6 +175,44 @@ TEST(IntakeRun, DumpWithoutItsEndRunsTheTrap) {
               kBanner + kDumpPrompt + "OK: dump.txt\r\n" + trapLines(c.lastEntryNumber));
     EXPECT_EQ(run.exitStatus, 2) << c.lastEntryNumber;
   }
+}
+
+TEST(IntakeRun, FileWithoutAnEntryIsNotADump) {
+  TempDir dir;
+  makeDirs("saved");
+  const std::string path = printedPaths("saved/page.html");
+  for (const std::string& content : {std::string("<html><body>My diary</body></html>\r\n"),
+                                     std::string(), std::string(1000, 'x')}) {
+    writeFile(path, content);
+    const ProgramRun run = runJotfeed(answerLines({path}));
+    EXPECT_EQ(run.output, kBanner + kDumpPrompt + "OK: " + path +
+                              "\r\n"
+                              "Error: Not a diary dump: no entry found in " +
+                              path + ".\r\n");
+    EXPECT_EQ(run.exitStatus, 1);
+  }
+}
+
+// One entry edited on another system ends its lines with LF alone; the rest with CR LF.
+TEST(IntakeRun, DumpWithMixedLineEndsLosesNoEntry) {
+  TempDir dir;
+  std::string middle = entry(2, "2005/06/07 08:09", "Edited elsewhere");
+  for (std::size_t at = middle.find("\r\n"); at != std::string::npos;
+       at = middle.find("\r\n", at)) {
+    middle.erase(at, 1);
+  }
+  writeFile("dump.txt", "Saved page\r\n" + entry(1, "2005/01/02 03:04", "First") + middle +
+                            entry(3, "2006/12/31 23:59", "Last") + kDumpEnd);
+  const ProgramRun run = runJotfeed(answerLines({"dump.txt"}));
+  EXPECT_EQ(run.output, kBanner + kDumpPrompt +
+                            "OK: dump.txt\r\n"
+                            "\r\n"
+                            "Imported 3 diary entries.\r\n"
+                            "Date range: 2006/12/31 23:59 to 2005/01/02 03:04\r\n"
+                            "\r\n"
+                            "Location of incoming image directory --> " +
+                            trapLines(3));
+  EXPECT_EQ(run.exitStatus, 2);
 }
 
 TEST(IntakeRun, InputEndingAtTheDumpQuestionRunsTheTrap) {
