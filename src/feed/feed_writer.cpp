@@ -9,6 +9,7 @@
 
 #include "convert/entry_conversion.h"
 #include "images/picture_export.h"
+#include "intake/date_stamp.h"
 #include "platform/file_system.h"
 #include "text/characters.h"
 #include "text/text.h"
@@ -66,10 +67,18 @@ void writeItem(PictureExport& pictureExport, OutputFile& file, const DiaryEntry&
   writeLine(file, "      </item>");
 }
 
+// What the feed writing did with the entries.
+struct EntryCounts {
+  int inRange = 0;  // as "Entries in this date range: " counted them
+  int written = 0;
+  int feedFiles = 0;
+};
+
 // Prints only through the export's console, which keeps the lines in order with the
 // thumbnails' notices.
-void writeEveryFeed(PictureExport& pictureExport, EntryTable& entries,
-                    const RunSettings& settings) {
+EntryCounts writeEveryFeed(PictureExport& pictureExport, EntryTable& entries,
+                           const RunSettings& settings) {
+  EntryCounts counts;
   Console& console = pictureExport.console();
   int fileNumber = 1;
   std::unique_ptr<OutputFile> file = openFeedFile(settings, fileNumber);
@@ -85,18 +94,45 @@ void writeEveryFeed(PictureExport& pictureExport, EntryTable& entries,
     }
 
     const DiaryEntry& entry = entries.entry(number);
+    if (stampInRange(entry.date, settings.range.start, settings.range.end)) {
+      ++counts.inRange;
+    }
     std::optional<std::string> cleanedBody =
         cleanEntryBody(entries.takeBody(number), entry.date, settings);
     if (!cleanedBody) {
       continue;
     }
     writeItem(pictureExport, *file, entry, std::move(*cleanedBody), settings);
+    ++counts.written;
   }
 
   closeFeedFile(*file);
+  counts.feedFiles = fileNumber;
   console.printLine("");
   console.printLine("Complete!");
   console.printLine("Wrote to " + settings.feedDir + seriesStem(settings) + "-*.xml");
+  return counts;
+}
+
+// The account of a run that completes, after every other line, so that nothing left out or
+// lost is only in lines that scrolled past.
+void printSummary(Console& console, const EntryCounts& entries, const PictureCounts& pictures) {
+  console.printLine("");
+  const int leftOut = entries.inRange - entries.written;
+  console.printLine(
+      "Entries written: " + numberText(entries.written) + " of " + numberText(entries.inRange) +
+      (leftOut != 0 ? " (" + numberText(leftOut) + " left out by your answers)" : ""));
+  console.printLine("Feed files written: " + numberText(entries.feedFiles));
+  std::string lost;
+  if (pictures.notFound != 0) {
+    lost = "not found: " + numberText(pictures.notFound);
+  }
+  if (pictures.withoutThumbnail != 0) {
+    lost += (lost.empty() ? "" : ", ") + std::string("without thumbnail: ") +
+            numberText(pictures.withoutThumbnail);
+  }
+  console.printLine("Pictures copied: " + numberText(pictures.copied) +
+                    (lost.empty() ? "" : " (" + lost + ")"));
 }
 
 }  // namespace
@@ -105,8 +141,9 @@ void writeFeeds(Console& console, ImageLibrary& images, EntryTable entries,
                 const RunSettings& settings, int thumbnailThreads) {
   PictureExport pictureExport(console, images, thumbnailThreads);
   try {
-    writeEveryFeed(pictureExport, entries, settings);
+    const EntryCounts counts = writeEveryFeed(pictureExport, entries, settings);
     pictureExport.finish();
+    printSummary(pictureExport.console(), counts, pictureExport.counts());
   } catch (...) {
     // Whatever ends the run, the thumbnails of the copies made are finished and the lines
     // before the failure printed first, as when each thumbnail is made at once.

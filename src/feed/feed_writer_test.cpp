@@ -74,7 +74,9 @@ TEST_F(WriteFeeds, RangeWithoutEntriesGivesOneFramedFile) {
             "   </channel>\r\n"
             "</rss>\r\n");
   EXPECT_FALSE(fileExists("feeds/200901010000-2.xml"));
-  EXPECT_EQ(console.transcript(), "\r\nComplete!\r\nWrote to feeds/200901010000-*.xml\r\n");
+  EXPECT_EQ(console.transcript(),
+            "\r\nComplete!\r\nWrote to feeds/200901010000-*.xml\r\n"
+            "\r\nEntries written: 0 of 0\r\nFeed files written: 1\r\nPictures copied: 0\r\n");
   EXPECT_EQ(checkFeed("feeds/200901010000-1.xml", {}), "");
 }
 
@@ -102,7 +104,8 @@ TEST_F(WriteFeeds, WritesOneItemPerConvertedEntry) {
   EXPECT_EQ(console.transcript(),
             "Processing: <b>Hello</b> & bye [2008/04/25 14:05]\r\n"
             "Processing:  [2008/02/29 09:00]\r\n"
-            "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n");
+            "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n"
+            "\r\nEntries written: 2 of 2\r\nFeed files written: 1\r\nPictures copied: 0\r\n");
   EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", {"2008/04/25 14:05", "2008/02/29 09:00"}), "");
 }
 
@@ -117,7 +120,9 @@ TEST_F(WriteFeeds, LeftOutEntriesLeaveNoTrace) {
   write();
   EXPECT_EQ(console.transcript(),
             "Processing: Kept [2008/05/01 00:00]\r\n"
-            "\r\nComplete!\r\nWrote to feeds/200801010000-*.xml\r\n");
+            "\r\nComplete!\r\nWrote to feeds/200801010000-*.xml\r\n"
+            "\r\nEntries written: 1 of 2 (1 left out by your answers)\r\n"
+            "Feed files written: 1\r\nPictures copied: 0\r\n");
   EXPECT_FALSE(fileExists("pictures/2008"));
   EXPECT_FALSE(fileExists("pictures/2007"));
   EXPECT_EQ(checkFeed("feeds/200801010000-1.xml", {"2008/05/01 00:00"}), "");
@@ -133,7 +138,9 @@ TEST_F(WriteFeeds, ProgressComesBeforeThePicturesOfItsEntry) {
   EXPECT_EQ(console.transcript(),
             "Processing: My Day! [2008/04/25 14:05]\r\n"
             "Error (404) on: in/a.jpg\r\n"
-            "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n");
+            "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n"
+            "\r\nEntries written: 1 of 1\r\nFeed files written: 1\r\n"
+            "Pictures copied: 1 (not found: 1)\r\n");
   EXPECT_EQ(readFile("pictures/2008/04/my-day-2.png"), "png bytes");
   ASSERT_EQ(images.thumbnails().size(), 1u);
   EXPECT_EQ(images.thumbnails()[0].target, printedPaths("pictures/2008/04/t-my-day-2.jpg"));
@@ -181,7 +188,8 @@ TEST_F(WriteFeeds, DescriptionsCarryTheCleanedBodiesAndGapsConvertAsEmptyEntries
             "Processing: T [2008/04/25 14:05]\r\n"
             "Processing:  []\r\n"
             "Processing:  []\r\n"
-            "\r\nComplete!\r\nWrote to feeds/-*.xml\r\n");
+            "\r\nComplete!\r\nWrote to feeds/-*.xml\r\n"
+            "\r\nEntries written: 3 of 3\r\nFeed files written: 1\r\nPictures copied: 0\r\n");
 
   // Without link stripping the site anchor stays, pointing into the site.
   settings.range.start = "0001/01/01 00:00";
@@ -235,7 +243,8 @@ TEST_F(WriteFeedsRollover, FileReachingTheLimitIsFinishedBeforeTheNextEntryNumbe
             "Processing: Big [2008/04/25 14:05]\r\n"
             "******2\r\n"
             "Processing: Next [2008/04/26 00:00]\r\n"
-            "\r\nComplete!\r\nWrote to feeds/200801010000-*.xml\r\n");
+            "\r\nComplete!\r\nWrote to feeds/200801010000-*.xml\r\n"
+            "\r\nEntries written: 2 of 2\r\nFeed files written: 2\r\nPictures copied: 0\r\n");
   EXPECT_EQ(checkFeed("feeds/200801010000-1.xml", {"2008/04/25 14:05"}), "");
   EXPECT_EQ(checkFeed("feeds/200801010000-2.xml", {"2008/04/26 00:00"}), "");
 }

@@ -242,6 +242,7 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
     if (!input) {
       console().printLine("Error (404) on: " + source);
       pictures.exportedNames.push_back("404");
+      ++notFound_;
       continue;
     }
 
@@ -256,10 +257,12 @@ EntryPictures PictureExport::exportEntryPictures(const DiaryEntry& entry,
     if (!claimed) {
       console().printLine("Error (404) on: " + source);
       pictures.exportedNames.push_back("404");
+      ++notFound_;
       continue;
     }
     pictures.exportedNames.push_back(claimed->newName);
     PictureFile copied = copyPicture(*input, claimed->copy, copyBuffer_);
+    ++copied_;
     thumbnails_.add(names, thumbnailFileName(claimed->newName), std::move(claimed->thumbnail),
                     std::move(copied), settings.thumbSize);
   }

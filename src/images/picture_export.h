@@ -20,6 +20,13 @@ namespace jotfeed {
 // would be longer is treated as missing.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
+// What the export of a run did with its pictures.
+struct PictureCounts {
+  int copied = 0;            // copies made
+  int notFound = 0;          // "Error (404) on: " lines
+  int withoutThumbnail = 0;  // "Error: Could not generate thumb for " lines
+};
+
 // The pictures of one run: what the entry folders hold is read once and kept for the run,
 // and the thumbnails are made on `threads` threads (1: each at once, before the next picture).
 class PictureExport {
@@ -47,9 +54,14 @@ class PictureExport {
   // console fails.
   void finish() { thumbnails_.finishAll(); }
 
+  // The counts so far; those of the thumbnails are whole once finish() has returned.
+  PictureCounts counts() const { return {copied_, notFound_, thumbnails_.notWrittenCount()}; }
+
  private:
   ThumbnailQueue thumbnails_;
   std::string copyBuffer_;  // the chunks of a picture on their way to its copy
+  int copied_ = 0;
+  int notFound_ = 0;
 };
 
 }  // namespace jotfeed

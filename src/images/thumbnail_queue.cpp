@@ -274,6 +274,7 @@ void ThumbnailQueue::printWhatIsDone() {
       job->names->written(job->name);
     } else {
       job->names->notWritten(job->name);
+      ++notWritten_;
       console_.printLine("Error: Could not generate thumb for " + job->picture.path);
     }
   }

@@ -78,6 +78,10 @@ class ThumbnailQueue {
   // console fails.
   void finishAll();
 
+  // How many "Error: Could not generate thumb for " lines were printed so far: after
+  // finishAll(), one for every thumbnail asked for and not written.
+  int notWrittenCount() const { return notWritten_; }
+
  private:
   class HeldConsole;
   struct Job;
@@ -107,6 +111,7 @@ class ThumbnailQueue {
   std::deque<Held> held_;
   std::size_t heldBytes_ = 0;
   std::size_t heldJobs_ = 0;
+  int notWritten_ = 0;
 
   // Shared with the workers, under mutex_, as are the finished and written fields of a job.
   std::mutex mutex_;

@@ -132,8 +132,12 @@ TEST_F(FeedRun, LettersBeyondAsciiReachTheReader) {
     writeFile("diary.txt", dumpOf(dump));
     const ProgramRun run = runJotfeed(answersFor(""));
     ASSERT_EQ(run.exitStatus, 0) << c.name << "\n" << run.output;
+    const std::string written = std::to_string(c.entries.size());
     EXPECT_EQ(afterStartSignal(run.output),
-              processing + "\r\n" + completeLines("feeds/000101010000-*.xml"))
+              processing + "\r\n" +
+                  completeLines("feeds/000101010000-*.xml",
+                                "Entries written: " + written + " of " + written +
+                                    "\r\nFeed files written: 1\r\nPictures copied: 0\r\n"))
         << c.name;
     EXPECT_EQ(checkFeedTexts("feeds/000101010000-1.xml", stamps, shown), "") << c.name;
   }
@@ -178,7 +182,10 @@ TEST_F(FeedRun, RangeWithoutEntriesGivesOnlyTheFrame) {
                                  {"2008/04/26 09:00", "Two", {}, "b\r\n"}}));
   const ProgramRun run = runJotfeed(answersFor("2009"));
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(afterStartSignal(run.output), "\r\n" + completeLines("feeds/200901010000-*.xml"));
+  EXPECT_EQ(afterStartSignal(run.output), "\r\n" + completeLines("feeds/200901010000-*.xml",
+                                                                 "Entries written: 0 of 0\r\n"
+                                                                 "Feed files written: 1\r\n"
+                                                                 "Pictures copied: 0\r\n"));
   EXPECT_EQ(readFile("feeds/200901010000-1.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
             "<rss version=\"2.0\">\r\n"
@@ -305,7 +312,11 @@ TEST_F(FeedRun, EveryEntryUpToTheHighestNumberReadIsConverted) {
       stamps.push_back(dateOfNumber(number));
     }
     EXPECT_EQ(afterStartSignal(run.output),
-              processing + "\r\n" + completeLines("feeds/000101010000-*.xml"))
+              processing + "\r\n" +
+                  completeLines("feeds/000101010000-*.xml",
+                                "Entries written: " + count + " of " + count +
+                                    "\r\nFeed files written: 1\r\nPictures copied: 0 (not found: " +
+                                    count + ")\r\n"))
         << c.name;
     EXPECT_EQ(checkFeed("feeds/000101010000-1.xml", stamps), "") << c.name;
   }
@@ -347,7 +358,10 @@ TEST_F(FeedRollover, FullFilesAreFollowedByTheNextNumber) {
             "******3\r\n"
             "Processing: Big 7 [2008/01/07 10:00]\r\n"
             "\r\n" +
-                completeLines("feeds/000101010000-*.xml"));
+                completeLines("feeds/000101010000-*.xml",
+                              "Entries written: 7 of 7\r\n"
+                              "Feed files written: 3\r\n"
+                              "Pictures copied: 0\r\n"));
 
   const std::string secondHeader =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"

@@ -122,12 +122,17 @@ TEST_F(HostileRun, DumpsOfEveryShapeEndInTheirMessage) {
        "Error: Diary file appears corrupt; missing 'Date' on entry -2147483648.\r\n"},
       // The end marker's CR LF makes every LF before it a line end: the entry is read whole.
       {"lines ending in LF alone", "ENTRY    1" + kDashes + "\nDate: d\nTitle: t\n\nx\n" + kDumpEnd,
-       0, completeLines("feeds/000101010000-*.xml")},
+       0,
+       completeLines("feeds/000101010000-*.xml",
+                     "Entries written: 0 of 0\r\nFeed files written: 1\r\nPictures copied: 0\r\n")},
       {"lines ending in CR alone",
        "ENTRY    1" + kDashes + "\rDate: 2008/04/25 14:05\rTitle: t\r\rx\r" + "ENDOFILE" + kDashes,
-       0, completeLines("feeds/000101010000-*.xml")},
+       0,
+       completeLines("feeds/000101010000-*.xml",
+                     "Entries written: 1 of 1\r\nFeed files written: 1\r\nPictures copied: 0\r\n")},
       {"mixed line ends", good + "a\nb\rc\r\n\r\r\n" + kDumpEnd, 0,
-       completeLines("feeds/000101010000-*.xml")},
+       completeLines("feeds/000101010000-*.xml",
+                     "Entries written: 2 of 2\r\nFeed files written: 1\r\nPictures copied: 0\r\n")},
       {"data ending inside an entry", good + entry(7, "d", "t"), 2, trapLines(7)},
       {"Ctrl-Z before the end marker", good + "\x1a" + kDumpEnd, 2, trapLines(2)},
       {"nothing but bytes", everyByte(0, "\r"), 1,
@@ -153,7 +158,10 @@ TEST_F(HostileRun, MegabyteLinesAndEveryByteValueGiveAPrintableFeed) {
                              kDumpEnd);
   const ProgramRun result = run(answers());
   ASSERT_EQ(result.exitStatus, 0) << result.output.substr(0, 2000);
-  EXPECT_THAT(result.output, EndsWith(completeLines("feeds/000101010000-*.xml")));
+  EXPECT_THAT(result.output,
+              EndsWith(completeLines(
+                  "feeds/000101010000-*.xml",
+                  "Entries written: 2 of 2\r\nFeed files written: 2\r\nPictures copied: 2\r\n")));
   EXPECT_TRUE(isFeedText(readFile(kFeed)));
   // The title's letters and digits, lower-cased and cut at 40, name the pictures.
   EXPECT_TRUE(fileExists("pictures/2008/04/0123456789abcdefghijklmnopqrstuvwxyzabcd-1.jpg"));
@@ -406,10 +414,14 @@ TEST_F(HostileRun, WritesThatFailEndInTheTrapAndKeepWhatWasWritten) {
        entry(1, "1/../../x", "One", kPictureSite + "a.jpg") + kDumpEnd, 0, "", 2, trapLines(1)},
       {"folder where the copy goes",
        entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd, 0,
-       "pictures/2008/04/one-1.jpg", 0, completeLines("feeds/000101010000-*.xml")},
+       "pictures/2008/04/one-1.jpg", 0,
+       completeLines("feeds/000101010000-*.xml",
+                     "Entries written: 1 of 1\r\nFeed files written: 1\r\nPictures copied: 1\r\n")},
       {"folder where the thumbnail goes",
        entry(1, "2008/04/25 14:05", "One", kPictureSite + "a.jpg") + kDumpEnd, 0,
-       "pictures/2008/04/t-one-1.jpg", 0, completeLines("feeds/000101010000-*.xml")},
+       "pictures/2008/04/t-one-1.jpg", 0,
+       completeLines("feeds/000101010000-*.xml",
+                     "Entries written: 1 of 1\r\nFeed files written: 1\r\nPictures copied: 1\r\n")},
   };
   for (const Case& c : cases) {
     TempDir inner;

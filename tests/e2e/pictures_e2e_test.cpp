@@ -211,7 +211,10 @@ TEST_F(PicturesRun, BrokenPicturesAreReportedAndTheRunGoesOn) {
                              "Error: Could not generate thumb for pictures/2008/04/broken-3.jpg\r\n"
                              "Error: Could not generate thumb for pictures/2008/04/broken-4.png\r\n"
                              "\r\n") +
-                completeLines("feeds/000101010000-*.xml"));
+                completeLines("feeds/000101010000-*.xml",
+                              "Entries written: 1 of 1\r\n"
+                              "Feed files written: 1\r\n"
+                              "Pictures copied: 5 (without thumbnail: 4)\r\n"));
   // The copies stay; no thumbnail, not even an empty one, is left for a broken picture.
   EXPECT_EQ(filesUnder("pictures"),
             (std::vector<std::string>{"2008/04/broken-1.jpg", "2008/04/broken-2.jpg",
@@ -337,6 +340,48 @@ TEST_F(PicturesRun, NamesPicturesInTheWordsOfEveryScript) {
   }
   EXPECT_NE(feed.find("/photos/2008/04/%D0%B2%D0%B5%D1%81%D0%BD%D0%B0-1.jpg"), std::string::npos);
   EXPECT_EQ(checkFeedTexts(feedPath, stamps, shown), "");
+}
+
+// The account after "Wrote to": the entries of the range written and left out, the feed files,
+// the pictures copied, not found and without thumbnail. It is the same with one thread and
+// with eight.
+TEST_F(PicturesRun, AccountOfTheRunFollowsTheLastLine) {
+  writeTestJpeg("in/good.jpg", 640, 480, {200, 40, 40});
+  writeTestPng("in/good.png", 48, 64, {40, 90, 200});
+  writeFile("in/text.jpg", "this is not a picture at all\r\n");
+  // Where the system gives a test no unreadable file, the picture is simply missing.
+  makeUnreadableFile("in/locked.jpg");
+  writeFile(
+      "diary.txt",
+      dumpOf({{"2007/12/31 23:59", "Before the range", {"good.jpg"}},
+              {"2008/04/25 14:05", "Kept", {"good.jpg", "missing.jpg", "text.jpg", "locked.jpg"}},
+              {"2008/04/26 09:00", "Members only", {"good.png"}, "**BLIST1** Text.\r\n"},
+              {"2008/05/01 00:00", "Also kept", {"good.png"}}}));
+  const std::string answers = answerLines({"diary.txt", "in", "n", "feeds", "pictures", "2008",
+                                           "/photos/", "80", "n", "n", "n", "n", "n", "y", ""});
+  for (const int threads : {1, 8}) {
+    std::filesystem::remove_all("pictures");
+    makeDirs("pictures");
+    setProgramThreads(threads);
+    const ProgramRun run = runJotfeed(answers);
+    setProgramThreads(0);
+    ASSERT_EQ(run.exitStatus, 0) << threads << " threads\n" << run.output;
+    const std::string output = pathsWithSlashes(afterStartSignal(run.output));
+    EXPECT_EQ(output,
+              "Processing: Kept [2008/04/25 14:05]\r\n"
+              "Error (404) on: in/missing.jpg\r\n"
+              "Error: Could not generate thumb for pictures/2008/04/kept-3.jpg\r\n"
+              "Error (404) on: in/locked.jpg\r\n"
+              "Processing: Also kept [2008/05/01 00:00]\r\n"
+              "\r\n"
+              "Complete!\r\n"
+              "Wrote to feeds/200801010000-*.xml\r\n"
+              "\r\n"
+              "Entries written: 2 of 3 (1 left out by your answers)\r\n"
+              "Feed files written: 1\r\n"
+              "Pictures copied: 3 (not found: 2, without thumbnail: 1)\r\n")
+        << threads << " threads";
+  }
 }
 
 }  // namespace

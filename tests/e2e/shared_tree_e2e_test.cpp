@@ -146,7 +146,10 @@ TEST(SharedPictureTree, PicturesThatCannotBeCopiedForTheirOwnReasonsAreMissing) 
                                   "Error (404) on: in/" +
                                   longName + "\r\n" +
                                   (unreadable ? "Error (404) on: in/locked.jpg\r\n" : "") +
-                                  "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n"));
+                                  "\r\nComplete!\r\nWrote to feeds/000101010000-*.xml\r\n"
+                                  "\r\nEntries written: 1 of 1\r\nFeed files written: 1\r\n"
+                                  "Pictures copied: 1 (not found: " +
+                                  (unreadable ? "2" : "1") + ")\r\n"));
   const std::vector<std::string> expected = {"404", "picture-2.jpg"};
   std::vector<std::string> named = copiesNamedIn("feeds/000101010000-1.xml");
   EXPECT_EQ(std::vector<std::string>(named.begin(), named.begin() + 2), expected);

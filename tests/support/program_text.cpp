@@ -70,8 +70,8 @@ std::string pathsWithSlashes(std::string_view printed) {
   return text;
 }
 
-std::string completeLines(std::string_view feeds) {
-  return "Complete!\r\nWrote to " + printedPaths(feeds) + "\r\n";
+std::string completeLines(std::string_view feeds, std::string_view account) {
+  return "Complete!\r\nWrote to " + printedPaths(feeds) + "\r\n\r\n" + std::string(account);
 }
 
 }  // namespace jotfeed

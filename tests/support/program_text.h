@@ -69,7 +69,8 @@ std::string printedPaths(std::string_view text);
 std::string pathsWithSlashes(std::string_view printed);
 
 // The last lines of a run that wrote its feeds: `feeds` is the name of the feed files in their
-// folder, written with "/" as printedPaths takes it and "*" for the file's number.
-std::string completeLines(std::string_view feeds);
+// folder, written with "/" as printedPaths takes it and "*" for the file's number; `account`
+// the three lines of the run's account after them, each ending in CR LF.
+std::string completeLines(std::string_view feeds, std::string_view account);
 
 }  // namespace jotfeed

@@ -31,6 +31,10 @@ ProgramRun runJotfeedWithLimits(const std::string& input, const ProcessLimits& l
 // Whether runJotfeed can limit the file size (not on Windows, which has no such limit).
 bool canLimitFileSize();
 
+// Sets the number of thumbnail threads (JOTFEED_THREADS) of the programs started from now on;
+// 0 takes the setting away.
+void setProgramThreads(int threads);
+
 // The answers file format: one line per answer, LF after each.
 std::string answerLines(const std::vector<std::string>& answers);
 

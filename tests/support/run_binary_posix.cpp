@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
 #include "support/run_binary.h"
 
@@ -19,6 +20,14 @@ void closePipe(int fds[2]) {
 }
 
 }  // namespace
+
+void setProgramThreads(int threads) {
+  if (threads == 0) {
+    unsetenv("JOTFEED_THREADS");
+  } else {
+    setenv("JOTFEED_THREADS", std::to_string(threads).c_str(), 1);
+  }
+}
 
 bool canLimitFileSize() {
   return true;

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "support/run_binary.h"
@@ -59,6 +60,11 @@ Pipe makePipe(bool inheritReadEnd) {
 }
 
 }  // namespace
+
+void setProgramThreads(int threads) {
+  SetEnvironmentVariableA("JOTFEED_THREADS",
+                          threads == 0 ? nullptr : std::to_string(threads).c_str());
+}
 
 bool canLimitFileSize() {
   return false;
