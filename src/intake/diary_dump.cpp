@@ -302,17 +302,25 @@ class DumpLines {
   }
 
   // The first line end among `available` bytes from `start`, or null.
-  const char* findLineEnd(const char* start, std::size_t available) const {
+  const char* findLineEnd(const char* start, std::size_t available) {
     if (lineEnds_ == LineEnds::LineFeed) {
       return static_cast<const char*>(std::memchr(start, '\n', available));
     }
-    const char* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', available));
     if (lineEnds_ == LineEnds::CarriageReturn) {
-      return carriageReturn;
+      return static_cast<const char*>(std::memchr(start, '\r', available));
     }
-    // Only the bytes before the CR are searched for an LF, so a line costs its own length.
-    const std::size_t before =
-        carriageReturn == nullptr ? available : static_cast<std::size_t>(carriageReturn - start);
+    // The next CR is looked for once and kept while lines end at LFs before it, and only the
+    // bytes before it are searched for an LF, so a line costs its own length.
+    const char* chunkEnd = start + available;
+    if (nextCarriageReturn_ == nullptr || nextCarriageReturn_ < start ||
+        nextCarriageReturn_ > chunkEnd) {
+      nextCarriageReturn_ = static_cast<const char*>(std::memchr(start, '\r', available));
+      if (nextCarriageReturn_ == nullptr) {
+        nextCarriageReturn_ = chunkEnd;
+      }
+    }
+    const char* carriageReturn = nextCarriageReturn_ == chunkEnd ? nullptr : nextCarriageReturn_;
+    const std::size_t before = static_cast<std::size_t>(nextCarriageReturn_ - start);
     const char* lineFeed = static_cast<const char*>(std::memchr(start, '\n', before));
     return lineFeed != nullptr ? lineFeed : carriageReturn;
   }
@@ -342,6 +350,7 @@ class DumpLines {
       return false;
     }
     begin_ = 0;
+    nextCarriageReturn_ = nullptr;
     end_ = file_->read(chunk_.get(), kChunkSize);
     const void* stop = std::memchr(chunk_.get(), kEndOfData, end_);
     if (stop != nullptr) {
@@ -360,6 +369,8 @@ class DumpLines {
   std::size_t end_ = 0;
   bool dataEnded_ = false;
   LineEnds lineEnds_ = LineEnds::CarriageReturn;
+  // With either line end: the next CR of the data, or the data's end when it has none left.
+  const char* nextCarriageReturn_ = nullptr;
   bool skipLineFeed_ = false;  // the last line ended at CR, so an LF right here belongs to it
   GatheredText longPieces_;    // a line that runs over the end of a chunk, while it is read
   std::string longLine_;       // that line held whole
