@@ -37,8 +37,8 @@ class DecodingRoom {
   // True when a picture of `picture.size()` bytes, whose decoder holds `decoderBytes` and whose
   // scaling holds `scalerBytes`, may be decoded now: `held` covers it. False when that is more
   // than the whole picture memory (the picture cannot be read), or more than there is room for
-  // now (awaited() tells how much to wait for).
-  bool admit(PictureBytes picture, std::uint64_t decoderBytes, std::uint64_t scalerBytes) {
+  // now (bytesToWaitFor() tells how much that is).
+  bool tryHold(PictureBytes picture, std::uint64_t decoderBytes, std::uint64_t scalerBytes) {
     const std::uint64_t need = picture.size() + decoderBytes + scalerBytes;
     if (need > memory_.total()) {
       return false;
@@ -46,18 +46,18 @@ class DecodingRoom {
     if (memory_.tryGrow(held_, need)) {
       return true;
     }
-    awaited_ = need;
+    bytesToWaitFor_ = need;
     return false;
   }
 
-  // After admit() said no for want of room only: the bytes to wait for before the picture is
+  // After tryHold() said no for want of room only: the bytes to wait for before the picture is
   // decoded again. 0 when it was not asked, or the picture cannot be read.
-  std::uint64_t awaited() const { return awaited_; }
+  std::uint64_t bytesToWaitFor() const { return bytesToWaitFor_; }
 
  private:
   PictureMemory& memory_;
   PictureMemory::Reservation& held_;
-  std::uint64_t awaited_ = 0;
+  std::uint64_t bytesToWaitFor_ = 0;
 };
 
 // Sample over white: out = a * c + (1 - a) * 255, in stored (sRGB) values, rounded.

@@ -109,10 +109,10 @@ std::optional<RgbPicture> decodeGif(PictureBytes bytes, PictureSize size, Decodi
   const ColorMapObject* colours = image.ColorMap != nullptr ? image.ColorMap : gif->SColorMap;
   if (colours == nullptr || image.Width <= 0 || image.Height <= 0 ||
       !isWithinPixelLimit(image.Width, image.Height) ||
-      !room.admit(bytes,
-                  static_cast<std::uint64_t>(image.Width) * image.Height +
-                      static_cast<std::uint64_t>(screen->width) * 3,
-                  scalingBytes(screen->width, screen->height, size.width, size.height))) {
+      !room.tryHold(bytes,
+                    static_cast<std::uint64_t>(image.Width) * image.Height +
+                        static_cast<std::uint64_t>(screen->width) * 3,
+                    scalingBytes(screen->width, screen->height, size.width, size.height))) {
     return std::nullopt;
   }
   // All indices of the image, in display order; an interlaced image stores its rows in four

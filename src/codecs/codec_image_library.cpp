@@ -63,10 +63,12 @@ bool readExactly(InputFile& file, std::uint8_t* out, std::size_t count) {
 
 // The whole file, when its first bytes are those of a picture and its size is within bounds:
 // anything else is refused before the rest of it is read. Its bytes are held in `room`, or,
-// when that is empty, in room taken from `memory` once there is some.
+// when that is empty, in room taken from `memory` once there is some. An exception that makes
+// it refuse the file is kept in `failure`.
 // REQUIRES: the calling thread holds no other room in `memory`.
 std::optional<FileBytes> readPictureFile(const std::string& path, PictureMemory& memory,
-                                         PictureMemory::Reservation room) {
+                                         PictureMemory::Reservation room,
+                                         std::exception_ptr& failure) {
   try {
     InputFile file(path);
     const std::uint64_t size = file.size();
@@ -97,6 +99,7 @@ std::optional<FileBytes> readPictureFile(const std::string& path, PictureMemory&
     }
     return bytes;
   } catch (const std::exception&) {  // a file that cannot be opened or read; memory ran out
+    failure = std::current_exception();
     return std::nullopt;
   }
 }
@@ -111,6 +114,7 @@ struct CodecImageLibrary::State {
   std::unique_ptr<PictureMemory> ownMemory;
   PictureMemory& memory;
   JpegCodec jpeg;
+  std::exception_ptr lastFailure;
 };
 
 CodecImageLibrary::CodecImageLibrary() : state_(std::make_unique<State>(nullptr)) {}
@@ -130,6 +134,7 @@ bool CodecImageLibrary::writeJpegThumbnail(const PictureFile& picture, NewFile& 
 
 std::optional<std::vector<std::uint8_t>> CodecImageLibrary::makeJpegThumbnail(
     const PictureFile& picture, int longestSide) {
+  state_->lastFailure = nullptr;
   // The first try takes what room there is now. When other pictures hold the room it needs,
   // everything it holds goes back while it waits for that room, its file's bytes included (they
   // are read again into it), so that nothing is held beyond the picture memory meanwhile. A
@@ -138,21 +143,21 @@ std::optional<std::vector<std::uint8_t>> CodecImageLibrary::makeJpegThumbnail(
   for (bool waited = false;; waited = true) {
     std::optional<FileBytes> read;
     if (picture.bytes.empty()) {
-      read = readPictureFile(picture.path, state_->memory, std::move(room));
+      read = readPictureFile(picture.path, state_->memory, std::move(room), state_->lastFailure);
       if (!read) {
         return std::nullopt;
       }
     }
     const PictureBytes bytes = read ? read->view() : PictureBytes(picture.bytes);
-    std::uint64_t awaited = 0;
+    std::uint64_t bytesToWaitFor = 0;
     std::optional<std::vector<std::uint8_t>> jpeg =
-        thumbnailWithin(bytes, longestSide, read ? read->room : room, awaited);
-    if (jpeg || awaited == 0 || waited) {
+        thumbnailWithin(bytes, longestSide, read ? read->room : room, bytesToWaitFor);
+    if (jpeg || bytesToWaitFor == 0 || waited) {
       return jpeg;
     }
     read.reset();
     room.release();
-    std::optional<PictureMemory::Reservation> taken = state_->memory.reserve(awaited);
+    std::optional<PictureMemory::Reservation> taken = state_->memory.reserve(bytesToWaitFor);
     if (!taken) {
       return std::nullopt;
     }
@@ -161,11 +166,17 @@ std::optional<std::vector<std::uint8_t>> CodecImageLibrary::makeJpegThumbnail(
 }
 
 std::optional<PictureSize> CodecImageLibrary::pictureSize(const PictureFile& picture) {
+  state_->lastFailure = nullptr;
   if (!picture.bytes.empty()) {
     return sizeOf(picture.bytes);
   }
-  const std::optional<FileBytes> read = readPictureFile(picture.path, state_->memory, {});
+  const std::optional<FileBytes> read =
+      readPictureFile(picture.path, state_->memory, {}, state_->lastFailure);
   return read ? sizeOf(read->view()) : std::nullopt;
+}
+
+std::exception_ptr CodecImageLibrary::lastFailure() const {
+  return state_->lastFailure;
 }
 
 std::optional<PictureSize> CodecImageLibrary::sizeOf(PictureBytes picture) {
@@ -184,13 +195,14 @@ std::optional<PictureSize> CodecImageLibrary::sizeOf(PictureBytes picture) {
         break;
     }
   } catch (const std::bad_alloc&) {
+    state_->lastFailure = std::current_exception();
   }
   return std::nullopt;
 }
 
 std::optional<std::vector<std::uint8_t>> CodecImageLibrary::thumbnailWithin(
     PictureBytes picture, int longestSide, PictureMemory::Reservation& held,
-    std::uint64_t& awaited) {
+    std::uint64_t& bytesToWaitFor) {
   if (longestSide < 1) {
     return std::nullopt;
   }
@@ -217,12 +229,13 @@ std::optional<std::vector<std::uint8_t>> CodecImageLibrary::thumbnailWithin(
       case PictureKind::Other:
         break;
     }
-    awaited = room.awaited();
+    bytesToWaitFor = room.bytesToWaitFor();
     if (!pixels) {
       return std::nullopt;
     }
     return state_->jpeg.encode(*pixels);
   } catch (const std::bad_alloc&) {
+    state_->lastFailure = std::current_exception();
     return std::nullopt;
   }
 }

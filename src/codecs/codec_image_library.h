@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,15 +39,20 @@ class CodecImageLibrary : public ImageLibrary {
   // the size its thumbnails are made from.
   std::optional<PictureSize> pictureSize(const PictureFile& picture);
 
+  // Why the last picture asked for could not be read, when an exception said so (a file that
+  // could not be opened or read, memory that ran out); null otherwise. A picture that cannot
+  // be read is never more than that, but the cause stays here for a test or a debugger.
+  std::exception_ptr lastFailure() const;
+
  private:
   using PictureBytes = std::span<const std::uint8_t>;
 
   std::optional<PictureSize> sizeOf(PictureBytes picture);
   // The thumbnail of `picture`, decoded within the room `held` has or can take at once;
-  // `awaited` is set to the room to wait for when there is not enough now.
+  // `bytesToWaitFor` is set to the room to wait for when there is not enough now.
   std::optional<std::vector<std::uint8_t>> thumbnailWithin(PictureBytes picture, int longestSide,
                                                            PictureMemory::Reservation& held,
-                                                           std::uint64_t& awaited);
+                                                           std::uint64_t& bytesToWaitFor);
 
   struct State;
   std::unique_ptr<State> state_;

@@ -1,6 +1,7 @@
 #include "codecs/codec_image_library.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_errors.h"
 #include "codecs/picture_memory.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
@@ -263,6 +265,27 @@ TEST(CodecImageLibrary, RefusesBrokenPicturesWithoutWritingOrPrinting) {
     EXPECT_FALSE(fileExists("t-" + c.name)) << c.name;
     EXPECT_EQ(size.has_value(), c.headerReadable) << c.name;
   }
+}
+
+TEST(CodecImageLibrary, KeepsWhyAFileCouldNotBeRead) {
+  TempDir dir;
+  writeTestJpeg("good.jpg", 64, 48, {1, 2, 3});
+  CodecImageLibrary images;
+  EXPECT_FALSE(images.makeJpegThumbnail({"missing.jpg", {}}, 8));
+  ASSERT_TRUE(images.lastFailure());
+  try {
+    std::rethrow_exception(images.lastFailure());
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), "cannot open missing.jpg");
+  } catch (...) {
+    ADD_FAILURE() << "another exception";
+  }
+  EXPECT_TRUE(images.makeJpegThumbnail({"good.jpg", {}}, 8));
+  EXPECT_FALSE(images.lastFailure());
+  // Not a picture: refused for what it is, no exception.
+  writeFile("text.jpg", "not a picture");
+  EXPECT_FALSE(images.pictureSize({"text.jpg", {}}));
+  EXPECT_FALSE(images.lastFailure());
 }
 
 // What decoding would take is decided from the first bytes, the file's size and the header,

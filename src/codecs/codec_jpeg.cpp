@@ -190,7 +190,7 @@ bool isWithinBudget(PictureBytes bytes, const JpegHeader& header, const RgbPictu
   if (turned) {
     scalerBytes += static_cast<std::uint64_t>(target.width) * target.height * 3;
   }
-  return room.admit(bytes, decoderBytes, scalerBytes);
+  return room.tryHold(bytes, decoderBytes, scalerBytes);
 }
 
 // The picture at the DCT scale chosen for `target` (a size as stored), not yet at its exact

@@ -172,8 +172,8 @@ std::optional<RgbPicture> decodePng(PictureBytes png, PictureSize size, Decoding
   const std::uint64_t wholePicture =
       layout.interlaced ? layout.rowBytes * static_cast<std::uint64_t>(layout.height + 1) : 0;
   const std::uint64_t rowBuffers = layout.rowBytes * 4 + static_cast<std::uint64_t>(width) * 3;
-  if (!room.admit(png, wholePicture + rowBuffers,
-                  scalingBytes(width, height, size.width, size.height))) {
+  if (!room.tryHold(png, wholePicture + rowBuffers,
+                    scalingBytes(width, height, size.width, size.height))) {
     return std::nullopt;
   }
   RowScaler scaler(width, height, size.width, size.height);
