@@ -38,7 +38,7 @@ AudienceResult applyAudienceRules(std::string body, const AudienceSwitches& swit
   };
   AudienceResult result;
   result.body = std::move(body);
-  std::string scratch;
+  ScratchCopy scratch;
   for (const MarkerRule& rule : rules) {
     if (!hasAnyOf(result.body, rule.triggers)) {
       continue;

@@ -26,6 +26,7 @@
 #include "convert/kept_text_hashes.h"
 #include "convert/modular_hash.h"
 #include "convert/position_set.h"
+#include "platform/memory.h"
 
 namespace jotfeed {
 
@@ -248,14 +249,17 @@ void removeDelimitedCodesIndexed(std::string& text, std::string_view opener,
   if (text.empty() || opener.empty() || closer.empty()) {
     return;
   }
-  const PositionSet kept = DelimitedCodeRemoval(text, opener, closer, closerOffset).run();
-  // With the index gone, the bytes that stay move forward within the text itself: a long text
-  // is not held twice, nor next to its index.
-  std::size_t write = 0;
-  for (std::size_t at = kept.next(0); at != kNone; at = kept.next(at + 1)) {
-    text[write++] = text[at];
+  {
+    const PositionSet kept = DelimitedCodeRemoval(text, opener, closer, closerOffset).run();
+    // With the index gone, the bytes that stay move forward within the text itself: a long
+    // text is not held twice, nor next to its index.
+    std::size_t write = 0;
+    for (std::size_t at = kept.next(0); at != kNone; at = kept.next(at + 1)) {
+      text[write++] = text[at];
+    }
+    text.resize(write);
   }
-  text.resize(write);
+  releaseCopiesOf(text.size());  // the index's room, before the next step copies the text
 }
 
 }  // namespace jotfeed

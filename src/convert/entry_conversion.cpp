@@ -5,16 +5,14 @@
 #include "convert/audience_rules.h"
 #include "convert/markup_codes.h"
 #include "intake/date_stamp.h"
-#include "platform/memory.h"
 
 namespace jotfeed {
 
 std::optional<std::string> cleanEntryBody(std::string body, std::string_view date,
                                           const RunSettings& settings) {
-  // Each step takes the body over from the one before; what a step let go of is given back
+  // Each step takes the body over from the one before, and gives back what it let go of
   // before the next one makes its copy.
   AudienceResult audience = applyAudienceRules(std::move(body), settings.audience);
-  releaseCopiesOf(audience.body.size());
   if (!audience.keep) {
     return std::nullopt;
   }
@@ -22,12 +20,9 @@ std::optional<std::string> cleanEntryBody(std::string body, std::string_view dat
     return std::nullopt;
   }
   std::string cleaned = absolutizeLinks(std::move(audience.body));
-  releaseCopiesOf(cleaned.size());
   cleaned = replaceForumLinks(std::move(cleaned));
-  releaseCopiesOf(cleaned.size());
   if (settings.stripLinks) {
     cleaned = stripInternalLinks(std::move(cleaned));
-    releaseCopiesOf(cleaned.size());
   }
   return cleaned;
 }
@@ -50,9 +45,7 @@ std::string itemDescription(std::string cleanedBody, const EntryPictures& pictur
 
 void writeItemDescription(std::string cleanedBody, const EntryPictures& pictures,
                           std::string_view imagePrefix, const TextSink& write) {
-  const std::string expanded = expandMarkupCodes(std::move(cleanedBody), pictures, imagePrefix);
-  releaseCopiesOf(expanded.size());
-  writeEscapedXml(expanded, write);
+  writeEscapedXml(expandMarkupCodes(std::move(cleanedBody), pictures, imagePrefix), write);
 }
 
 }  // namespace jotfeed

@@ -6,7 +6,6 @@
 #include "convert/picture_codes.h"
 #include "convert/text_edits.h"
 #include "images/thumbnail.h"
-#include "platform/memory.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -20,7 +19,7 @@ struct LayoutSwitches {
 };
 
 // Removes every `code` when the body holds one, and tells whether it did.
-bool takeSwitch(std::string& body, std::string_view code, std::string& scratch) {
+bool takeSwitch(std::string& body, std::string_view code, ScratchCopy& scratch) {
   if (!containsText(body, code)) {
     return false;
   }
@@ -42,7 +41,7 @@ std::string wrapGallery(std::string_view gallery, const LayoutSwitches& layout) 
 }
 
 std::string expandGallery(std::string body, const EntryPictures& pictures, std::string_view prefix,
-                          const LayoutSwitches& layout, std::string& scratch) {
+                          const LayoutSwitches& layout, ScratchCopy& scratch) {
   std::string gallery;
   for (std::size_t j = 1; j <= pictures.exportedNames.size(); ++j) {
     const int position = static_cast<int>(j);
@@ -111,23 +110,24 @@ std::string thumbnailAddress(std::string_view prefix, const EntryPictures& pictu
 
 std::string expandMarkupCodes(std::string body, const EntryPictures& pictures,
                               std::string_view prefix) {
-  std::string scratch;
-  // Codes that mean something only on the site's own pages.
-  for (const std::string_view code : {"**TC**", "**NOTIME**", "**PIXBG**", "**NOLOCK**"}) {
-    replaceEveryInPlace(body, code, "", scratch);
+  {
+    // The body's former copy goes with this room, before the removals below build indexes of
+    // their own.
+    ScratchCopy scratch;
+    // Codes that mean something only on the site's own pages.
+    for (const std::string_view code : {"**TC**", "**NOTIME**", "**PIXBG**", "**NOLOCK**"}) {
+      replaceEveryInPlace(body, code, "", scratch);
+    }
+    replaceEveryInPlace(body, "**ALINK**", "<!--Link to entry-->", scratch);
+    replaceEveryInPlace(body, "**LINK**", "<!--URL of entry-->", scratch);
   }
-  replaceEveryInPlace(body, "**ALINK**", "<!--Link to entry-->", scratch);
-  replaceEveryInPlace(body, "**LINK**", "<!--URL of entry-->", scratch);
-  // The body's former copy is of no more use: the removals below build indexes of their own.
-  std::string().swap(scratch);
-  releaseCopiesOf(body.size());
   // Codes with an argument run from their opener through the next "**"; an opener left open
   // stays, with every later copy of it.
   for (const std::string_view opener :
        {"**BG", "**ONLINE", "**OFFLINE", "**RANDOM", "**MINUTES", "**COLORFADE", "**FAKEMINUTES"}) {
     removeDelimitedCodes(body, opener, "**", 2);
   }
-  releaseCopiesOf(body.size());  // the removals' indexes, before the last step's copy
+  ScratchCopy scratch;
   LayoutSwitches layout;
   layout.full = takeSwitch(body, "**PIXFULL**", scratch);
   layout.left = takeSwitch(body, "**PIXLEFT**", scratch);

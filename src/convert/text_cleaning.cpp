@@ -339,7 +339,7 @@ std::string stripTags(std::string_view text) {
 
 std::string absolutizeLinks(std::string text) {
   std::string result = std::move(text);
-  std::string scratch;
+  ScratchCopy scratch;
   std::size_t from = 0;
   for (std::size_t pass = 0; pass < kAnchorPassLimit; ++pass) {
     const std::size_t p = result.find(kAnchorOpening, from);
@@ -380,14 +380,14 @@ std::string replaceForumLinks(std::string text) {
     return text;
   }
   const std::string code = text.substr(p, q + 2 - p);
-  std::string scratch;
+  ScratchCopy scratch;
   replaceEveryInPlace(text, code, "(Original forum unavailable, sorry)", scratch);
   return text;
 }
 
 std::string stripInternalLinks(std::string text) {
   std::string result = std::move(text);
-  std::string scratch;
+  ScratchCopy scratch;
   std::size_t from = 0;
   for (std::size_t pass = 0; pass < kAnchorPassLimit; ++pass) {
     const std::size_t p = result.find(kSiteAnchorPrefix, from);

@@ -3,11 +3,18 @@
 #include <algorithm>
 
 #include "convert/delimited_codes.h"
+#include "platform/memory.h"
 
 namespace jotfeed {
 
+ScratchCopy::~ScratchCopy() {
+  const std::size_t size = text_.capacity();
+  std::string().swap(text_);
+  releaseCopiesOf(size);
+}
+
 void replaceEveryInPlace(std::string& text, std::string_view old, std::string_view replacement,
-                         std::string& scratch) {
+                         ScratchCopy& room) {
   std::size_t at = old.empty() ? std::string::npos : text.find(old);
   if (at == std::string::npos) {
     return;
@@ -35,6 +42,7 @@ void replaceEveryInPlace(std::string& text, std::string_view old, std::string_vi
     ++count;
   }
   const std::size_t size = text.size() + count * (replacement.size() - old.size());
+  std::string& scratch = room.text();
   if (scratch.capacity() < size) {
     // Let go first: growing would copy into room rounded up to twice the former.
     std::string().swap(scratch);

@@ -8,12 +8,29 @@
 
 namespace jotfeed {
 
+// The room in which the edits of one step of a text's conversion build the text's next copy,
+// holding the former copy between edits. When the step is done and the room goes, so does that
+// copy, and after the copies of a long text the heap gives its free room back to the system
+// (releaseCopiesOf), so that the next step's copy does not come on top of it.
+class ScratchCopy {
+ public:
+  ScratchCopy() = default;
+  ~ScratchCopy();
+  ScratchCopy(const ScratchCopy&) = delete;
+  ScratchCopy& operator=(const ScratchCopy&) = delete;
+
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
 // What replaceEvery gives, written back into `text`. A replacement no longer than `old` is made
 // where the text stands; a longer one builds the result in `scratch`, reserved at its final
 // size and then swapped with `text`, so `scratch` keeps the text's former memory for the next
 // call. Without any `old` nothing is copied. `old` and `replacement` must not point into `text`.
 void replaceEveryInPlace(std::string& text, std::string_view old, std::string_view replacement,
-                         std::string& scratch);
+                         ScratchCopy& scratch);
 
 // Removes every `code` from `text`, found left to right and not overlapping, as a removal over
 // the whole text would; the caller knows that no `code` begins before 0-based `from`. Only the

@@ -11,7 +11,7 @@
 namespace jotfeed {
 namespace {
 
-// The same scratch string serves every case, as it serves every step of one body.
+// The same scratch copy serves every case, as it serves every edit of one step.
 TEST(ReplaceEveryInPlace, GivesWhatReplaceEveryGives) {
   struct Case {
     std::string_view text, old, replacement;
@@ -21,7 +21,8 @@ TEST(ReplaceEveryInPlace, GivesWhatReplaceEveryGives) {
       {"abc", "", "y"},     {"", "a", "b"},         {"**PIX**PIX**", "**PIX**", ""},
       {"xyx", "x", "long"}, {"abab", "ab", "abab"},
   };
-  std::string scratch = "left over from an earlier step";
+  ScratchCopy scratch;
+  scratch.text() = "left over from an earlier edit";
   for (const Case& c : cases) {
     std::string text(c.text);
     replaceEveryInPlace(text, c.old, c.replacement, scratch);

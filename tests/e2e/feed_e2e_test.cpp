@@ -70,6 +70,34 @@ TEST_F(FeedRun, MarkupDumpGivesTheGoldenFeed) {
   EXPECT_FALSE(fileExists("pictures/2008"));  // every picture of the dump is missing
 }
 
+// One entry as large as a dump may hold keeps the whole run within twice the dump's size and
+// 64 MB: each step of the entry's conversion lets go of its copies before the next one copies
+// the body. The body's lines carry every kind of code the steps remove, rewrite or expand.
+TEST_F(FeedRun, AGiantEntryKeepsTheRunWithinTwiceTheDumpAnd64MB) {
+  if (!kPeakMemoryIsTheProgramsOwn) {
+    GTEST_SKIP() << "the sanitizer keeps memory of its own beside the program's";
+  }
+  constexpr long long kMiB = 1 << 20;
+  const std::string plain = "Some ordinary words of a long day, written down late at night.\r\n";
+  const std::string codes =
+      "**BLIST1**a list**BLIST1END** <a href=\"/diary/7\">a link</a> **F-LINK:1** **TC** "
+      "**ONLINE5** **USERxEND** **PIX** <b>bold</b> & caf\xC3\xA9 **LINK**\r\n";
+  std::string body;
+  while (body.size() < 64 * kMiB) {
+    for (int i = 0; i < 20; ++i) {
+      body += plain;
+    }
+    body += codes;
+  }
+  writeFile("diary.txt", dumpOf({{"2008/04/25 14:05", "Giant", {}, body}}));
+  const long long dumpSize = static_cast<long long>(std::filesystem::file_size("diary.txt"));
+  body.clear();
+  body.shrink_to_fit();
+  const ProgramRun run = runJotfeed(answersFor("", "yyyyy"));
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_LT(run.peakMemoryBytes, 2 * dumpSize + 64 * kMiB);
+}
+
 // Diaries written in UTF-8 (letters of 2, 3 and 4 bytes), in Windows-1252, and in both: a feed
 // reader shows every title and description with the letters the writer typed, and the console
 // shows the titles with those letters too, in UTF-8.

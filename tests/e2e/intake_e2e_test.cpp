@@ -91,17 +91,8 @@ void writeFileWithZeros(const std::string& path, std::string_view head, std::uin
   out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
 }
 
-constexpr bool kMemoryIsTheProgramsOwn =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    false;
-#elif defined(__has_feature)
-    !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
-#else
-    true;
-#endif
-
 TEST(IntakeRun, LinesThrownAwayAreNotHeldAndABodyIsHeldOnce) {
-  if (!kMemoryIsTheProgramsOwn) {
+  if (!kPeakMemoryIsTheProgramsOwn) {
     GTEST_SKIP() << "the sanitizer keeps memory of its own beside the program's";
   }
   TempDir dir;

@@ -28,6 +28,17 @@ struct ProcessLimits {
 };
 ProgramRun runJotfeedWithLimits(const std::string& input, const ProcessLimits& limits);
 
+// Whether a run's peakMemoryBytes is the program's own: not when a sanitizer keeps memory of
+// its own beside it.
+inline constexpr bool kPeakMemoryIsTheProgramsOwn =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    false;
+#elif defined(__has_feature)
+    !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
+#else
+    true;
+#endif
+
 // Whether runJotfeed can limit the file size (not on Windows, which has no such limit).
 bool canLimitFileSize();
 
