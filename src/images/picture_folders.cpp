@@ -7,8 +7,8 @@
 
 namespace jotfeed {
 
-FolderNames::FolderNames(const std::string& path, Settle settle)
-    : path_(path), settle_(std::move(settle)) {
+FolderNames::FolderNames(const std::string& path, AwaitOutcome awaitOutcome)
+    : path_(path), awaitOutcome_(std::move(awaitOutcome)) {
   for (FolderItem& item : listFolder(path)) {
     items_.emplace(fileNameKey(item.name),
                    Item{item.isPlainFile ? Kind::PlainFile : Kind::Other, 0});
@@ -17,7 +17,7 @@ FolderNames::FolderNames(const std::string& path, Settle settle)
 
 bool FolderNames::has(const std::string& name) {
   const std::string key = fileNameKey(name);
-  settle(key);
+  awaitOutcomeOf(key);
   return items_.contains(key);
 }
 
@@ -41,7 +41,7 @@ bool FolderNames::hasPlainFileStartingWith(const std::string& prefix) {
     if (!anyPending) {
       return false;
     }
-    settle(pending);
+    awaitOutcomeOf(pending);
   }
 }
 
@@ -64,11 +64,11 @@ void FolderNames::notWritten(const std::string& name) {
   }
 }
 
-void FolderNames::settle(const std::string& key) {
+void FolderNames::awaitOutcomeOf(const std::string& key) {
   auto found = items_.find(key);
   if (found != items_.end() && found->second.kind == Kind::Pending) {
     const std::uint64_t ticket = found->second.ticket;
-    settle_(ticket);
+    awaitOutcome_(ticket);
     // Settling must decide the name; one left pending would be asked about forever.
     found = items_.find(key);
     if (found != items_.end() && found->second.kind == Kind::Pending &&
@@ -91,7 +91,7 @@ FolderNames& PictureFolders::at(const std::string& path) {
     return *found->second;
   }
   const auto add = [&]() -> FolderNames* {
-    FolderNames& names = all_.emplace_back(path, settle_);
+    FolderNames& names = all_.emplace_back(path, awaitOutcome_);
     names.folders_ = this;
     return &names;
   };

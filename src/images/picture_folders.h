@@ -25,10 +25,10 @@ class PictureFolders;
 class FolderNames {
  public:
   // Learns what the thumbnail being made under a pending name came to: written, or not.
-  using Settle = std::function<void(std::uint64_t ticket)>;
+  using AwaitOutcome = std::function<void(std::uint64_t ticket)>;
 
   // Lists the folder at `path` (ending without the separator); an absent folder holds nothing.
-  FolderNames(const std::string& path, Settle settle);
+  FolderNames(const std::string& path, AwaitOutcome awaitOutcome);
 
   // Anything of that name: file, folder, link, hidden or not.
   bool has(const std::string& name);
@@ -39,7 +39,7 @@ class FolderNames {
   void addPlainFile(const std::string& name);
   // Something found in the way of a creation that is not a plain file.
   void addOther(const std::string& name);
-  // A file whose outcome is still open: `settle` is called with `ticket` before any question
+  // A file whose outcome is still open: `awaitOutcome` is called with `ticket` before any question
   // whose answer depends on it, and must call written() or notWritten() for the name.
   void addPending(const std::string& name, std::uint64_t ticket);
   void written(const std::string& name) { addPlainFile(name); }
@@ -61,7 +61,7 @@ class FolderNames {
     Kind kind = Kind::Other;
     std::uint64_t ticket = 0;
   };
-  void settle(const std::string& key);
+  void awaitOutcomeOf(const std::string& key);
 
   friend class PictureFolders;
   std::string path_;
@@ -69,7 +69,7 @@ class FolderNames {
   // By the names' keys (fileNameKey), sorted, so that names of one prefix lie together.
   std::map<std::string, Item> items_;
   std::map<std::string, std::size_t> untested_;
-  Settle settle_;
+  AwaitOutcome awaitOutcome_;
   bool made_ = false;
 };
 
@@ -80,8 +80,9 @@ class FolderNames {
 // tells which folder a path leads to; it is the run's, shared with whoever else asks.
 class PictureFolders {
  public:
-  explicit PictureFolders(FileIdentities& identities, FolderNames::Settle settle = nullptr)
-      : settle_(std::move(settle)), identities_(identities) {}
+  explicit PictureFolders(FileIdentities& identities,
+                          FolderNames::AwaitOutcome awaitOutcome = nullptr)
+      : awaitOutcome_(std::move(awaitOutcome)), identities_(identities) {}
   PictureFolders(const PictureFolders&) = delete;
   PictureFolders& operator=(const PictureFolders&) = delete;
 
@@ -92,7 +93,7 @@ class PictureFolders {
   friend class FolderNames;
   void made(FolderNames& names);
 
-  FolderNames::Settle settle_;
+  FolderNames::AwaitOutcome awaitOutcome_;
   FileIdentities& identities_;
   std::deque<FolderNames> all_;  // every folder's names handed out, never moved or dropped
   std::map<std::pair<std::uint64_t, std::uint64_t>, FolderNames*> byIdentity_;

@@ -10,21 +10,22 @@ std::string thumbnailFileName(std::string_view copyName) {
   return "t-" + replaceEvery(replaceEvery(copyName, ".gif", ".jpg"), ".png", ".jpg");
 }
 
-bool makeThumbnailFile(ImageLibrary& images, const PictureFile& picture, NewFile& target,
-                       int size) {
-  bool written = false;
+ThumbnailOutcome makeThumbnailFile(ImageLibrary& images, const PictureFile& picture,
+                                   NewFile& target, int size) {
+  ThumbnailOutcome outcome;
   try {
-    written = images.writeJpegThumbnail(picture, target, size);
-    if (written) {
+    outcome.made = images.writeJpegThumbnail(picture, target, size);
+    if (outcome.made) {
       target.close();  // throws when the data could not be written: the file is removed below
     }
   } catch (const std::exception&) {
-    written = false;  // a thumbnail that fails for any reason is one that was not made
+    // A thumbnail that fails for any reason is one that was not made.
+    outcome = {false, std::current_exception()};
   }
-  if (!written) {
+  if (!outcome.made) {
     target.discard();
   }
-  return written;
+  return outcome;
 }
 
 }  // namespace jotfeed

@@ -75,9 +75,9 @@ struct ThumbnailQueue::Held {
 };
 
 // Prints at once while nothing is held, else holds the line behind the thumbnails before it.
-class ThumbnailQueue::HeldConsole : public Console {
+class ThumbnailQueue::InOrderConsole : public Console {
  public:
-  explicit HeldConsole(ThumbnailQueue& queue) : queue_(queue) {}
+  explicit InOrderConsole(ThumbnailQueue& queue) : queue_(queue) {}
 
   void printLine(std::string_view text) override { hold(text, false); }
   void printPrompt(std::string_view text) override { hold(text, true); }
@@ -109,7 +109,7 @@ class ThumbnailQueue::HeldConsole : public Console {
 
 ThumbnailQueue::ThumbnailQueue(Console& console, ImageLibrary& images, int threads)
     : console_(console),
-      output_(std::make_unique<HeldConsole>(*this)),
+      output_(std::make_unique<InOrderConsole>(*this)),
       folders_(identities_, [this](std::uint64_t ticket) { finishUpTo(ticket); }) {
   if (threads > 1) {
     for (int i = 0; i < threads; ++i) {
@@ -164,7 +164,7 @@ void ThumbnailQueue::add(FolderNames& names, const std::string& name, NewFile ta
   held_.push_back(Held{job, {}, false});
   ++heldJobs_;
   if (workers_.empty()) {
-    const bool written = makeThumbnailFile(*images_, job->picture, job->target, job->size);
+    const bool written = makeThumbnailFile(*images_, job->picture, job->target, job->size).made;
     const std::lock_guard lock(mutex_);
     job->finished = true;
     job->written = written;
@@ -239,7 +239,7 @@ void ThumbnailQueue::work(std::unique_ptr<ImageLibrary> images) {
       job = std::move(waiting_.front());
       waiting_.pop_front();
     }
-    const bool written = makeThumbnailFile(*images, job->picture, job->target, job->size);
+    const bool written = makeThumbnailFile(*images, job->picture, job->target, job->size).made;
     job->picture.bytes = {};  // done with: only the pictures not yet thumbnailed stay held
     {
       const std::lock_guard lock(mutex_);

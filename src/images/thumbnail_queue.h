@@ -83,7 +83,7 @@ class ThumbnailQueue {
   int notWrittenCount() const { return notWritten_; }
 
  private:
-  class HeldConsole;
+  class InOrderConsole;
   struct Job;
   struct Held;
 
