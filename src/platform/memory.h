@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 namespace jotfeed {
 
@@ -35,14 +36,25 @@ class SystemBlock {
  public:
   SystemBlock() = default;  // no memory at all
   explicit SystemBlock(std::size_t size);
-  ~SystemBlock();
-  SystemBlock(SystemBlock&& other) noexcept;
-  SystemBlock& operator=(SystemBlock&& other) noexcept;
+  ~SystemBlock() { giveBack(data_, size_); }
+  SystemBlock(SystemBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  SystemBlock& operator=(SystemBlock&& other) noexcept {
+    if (this != &other) {
+      giveBack(data_, size_);
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
 
   char* data() const { return data_; }
   std::size_t size() const { return size_; }
 
  private:
+  // Gives a block's pages back to the system; nothing for no block.
+  static void giveBack(char* data, std::size_t size);
+
   char* data_ = nullptr;
   std::size_t size_ = 0;
 };

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <utility>
 
 #include "platform/memory.h"
 
@@ -73,24 +72,10 @@ SystemBlock::SystemBlock(std::size_t size) : size_(size) {
   data_ = static_cast<char*>(pages);
 }
 
-SystemBlock::~SystemBlock() {
-  if (data_ != nullptr) {
-    munmap(data_, size_);
+void SystemBlock::giveBack(char* data, std::size_t size) {
+  if (data != nullptr) {
+    munmap(data, size);
   }
-}
-
-SystemBlock::SystemBlock(SystemBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-SystemBlock& SystemBlock::operator=(SystemBlock&& other) noexcept {
-  if (this != &other) {
-    if (data_ != nullptr) {
-      munmap(data_, size_);
-    }
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
 }
 
 }  // namespace jotfeed

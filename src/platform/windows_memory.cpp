@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <new>
-#include <utility>
 
 #include "platform/memory.h"
 
@@ -27,24 +26,10 @@ SystemBlock::SystemBlock(std::size_t size) : size_(size) {
   data_ = static_cast<char*>(pages);
 }
 
-SystemBlock::~SystemBlock() {
-  if (data_ != nullptr) {
-    VirtualFree(data_, 0, MEM_RELEASE);
+void SystemBlock::giveBack(char* data, std::size_t) {
+  if (data != nullptr) {
+    VirtualFree(data, 0, MEM_RELEASE);
   }
-}
-
-SystemBlock::SystemBlock(SystemBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-SystemBlock& SystemBlock::operator=(SystemBlock&& other) noexcept {
-  if (this != &other) {
-    if (data_ != nullptr) {
-      VirtualFree(data_, 0, MEM_RELEASE);
-    }
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-  }
-  return *this;
 }
 
 }  // namespace jotfeed
