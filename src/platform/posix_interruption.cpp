@@ -1,8 +1,6 @@
 // Interruptions on POSIX: the signals are blocked in every thread and taken by one watcher
 // thread with sigwait, so that ending the process may take locks, which a signal handler may
 // not.
-#include "platform/interruption.h"
-
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <exception>
 #include <thread>
 
+#include "platform/interruption.h"
 #include "platform/posix_console.h"
 #include "platform/unfinished_files.h"
 

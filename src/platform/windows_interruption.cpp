@@ -1,9 +1,8 @@
 // Interruptions on Windows: the console control handler, which the system runs on a thread of
 // its own for each event.
-#include "platform/interruption.h"
-
 #include <windows.h>
 
+#include "platform/interruption.h"
 #include "platform/unfinished_files.h"
 #include "platform/windows_console.h"
 

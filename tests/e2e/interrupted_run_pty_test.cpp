@@ -55,10 +55,10 @@ void writeRunFiles() {
   std::vector<DumpEntry> entries;
   for (int i = 0; i < kEntries; ++i) {
     const std::string date = "2008/0" + std::to_string(1 + i % 3) + "/10 12:00";
-    entries.push_back({date,
-                       "Entry " + std::to_string(i),
-                       {names[i % names.size()], names[(i + 3) % names.size()],
-                        names[(i + 5) % names.size()]}});
+    entries.push_back(
+        {date,
+         "Entry " + std::to_string(i),
+         {names[i % names.size()], names[(i + 3) % names.size()], names[(i + 5) % names.size()]}});
   }
   writeFile("diary.txt", dumpOf(entries));
   writeFile("answers.txt", answerLines({"diary.txt", "in", "n", "feeds", "pictures", "", "/p/",
@@ -129,8 +129,7 @@ TEST(InterruptedRun, LeavesOnlyWholePicturesAndEndsByTheSignal) {
   for (int run = 0; run < kRuns; ++run) {
     prepareOutput();
     const Interruption interruption = {
-        signals[run % 3],
-        std::chrono::microseconds(random() % (length.count() * 6 / 5 + 1))};
+        signals[run % 3], std::chrono::microseconds(random() % (length.count() * 6 / 5 + 1))};
     const int status = runInterrupted(interruption, output);
     const std::string what = "run " + std::to_string(run) + ", signal " +
                              std::to_string(interruption.signalNumber) + " after " +

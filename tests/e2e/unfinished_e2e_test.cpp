@@ -50,8 +50,8 @@ std::size_t writeRun(int last) {
     const auto shade = static_cast<std::uint8_t>(i * 30);
     writeTestJpeg("in/" + a, 640, 480, {shade, 40, 40});
     writeTestPng("in/" + b, 300, 200, {40, shade, 40});
-    entries.push_back({"2008/04/1" + std::to_string(i) + " 12:00", "Day " + std::to_string(i),
-                       {a, b}});
+    entries.push_back(
+        {"2008/04/1" + std::to_string(i) + " 12:00", "Day " + std::to_string(i), {a, b}});
   }
   writeTestJpeg("in/big.jpg", gradientPixels(2000, 1500), 100);
   for (int i = 0; i < last; ++i) {
@@ -78,8 +78,9 @@ std::vector<std::string> thumbnailsLostSilently(const std::string& output) {
     }
     const std::string copy = item.path().string();
     const std::string thumbnail = (item.path().parent_path() / ("t-" + name)).string();
-    const bool named = output.find(printedPaths("Error: Could not generate thumb for " + copy +
-                                                "\r\n")) != std::string::npos;
+    const bool named =
+        output.find(printedPaths("Error: Could not generate thumb for " + copy + "\r\n")) !=
+        std::string::npos;
     if (!fileExists(thumbnail.substr(0, thumbnail.size() - 4) + ".jpg") && !named) {
       lost.push_back(copy);
     }
@@ -159,16 +160,17 @@ TEST(UnfinishedPictures, ThumbnailsBeyondTheFileSizeLimitAreRemovedAndNamed) {
     writeTestJpeg("in/calm.jpg", 400, 300, {90, 120, 200});
     std::vector<DumpEntry> entries;
     for (int i = 1; i <= 3; ++i) {
-      entries.push_back({"2008/06/0" + std::to_string(i) + " 12:00", "Day " + std::to_string(i),
+      entries.push_back({"2008/06/0" + std::to_string(i) + " 12:00",
+                         "Day " + std::to_string(i),
                          {"noise.png", "calm.jpg"}});
     }
     writeFile("diary.txt", dumpOf(entries));
     ASSERT_LT(readFile("in/noise.png").size(), 64u << 10);
     setenv("JOTFEED_THREADS", std::to_string(threads).c_str(), 1);
-    const ProgramRun run = runJotfeedWithLimits(
-        answerLines({"diary.txt", "in", "n", "feeds", "pictures", "", "/p/", "400", "n", "n",
-                     "n", "n", "n", "y", ""}),
-        {64 << 10, 0, 0});
+    const ProgramRun run =
+        runJotfeedWithLimits(answerLines({"diary.txt", "in", "n", "feeds", "pictures", "", "/p/",
+                                          "400", "n", "n", "n", "n", "n", "y", ""}),
+                             {64 << 10, 0, 0});
     unsetenv("JOTFEED_THREADS");
     // Every copy fits, no noise thumbnail does: the run completes and names each one it lost.
     EXPECT_EQ(run.exitStatus, 0) << threads << " threads\n" << run.output;

@@ -78,8 +78,8 @@ inline std::string tagBracketMarks(std::string_view text) {
   bool open = false;
   for (std::size_t at = 0; at < text.size(); ++at) {
     const char next = at + 1 < text.size() ? text[at + 1] : '\0';
-    const bool startsTag = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
-                           next == '/' || next == '!';
+    const bool startsTag =
+        (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' || next == '!';
     if (text[at] == '<' && startsTag) {
       marks[at] = 't';
       open = true;

@@ -12,7 +12,9 @@ void ScriptedConsole::printLine(std::string_view text) {
   transcript_ += "\r\n";
 }
 
-void ScriptedConsole::printPrompt(std::string_view text) { transcript_ += text; }
+void ScriptedConsole::printPrompt(std::string_view text) {
+  transcript_ += text;
+}
 
 std::string ScriptedConsole::readAnswer() {
   if (replies_.empty()) {
@@ -23,6 +25,8 @@ std::string ScriptedConsole::readAnswer() {
   return reply;
 }
 
-std::string ScriptedConsole::waitForKey() { return readAnswer(); }
+std::string ScriptedConsole::waitForKey() {
+  return readAnswer();
+}
 
 }  // namespace jotfeed

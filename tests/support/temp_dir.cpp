@@ -54,6 +54,8 @@ bool fileExists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
-void makeDirs(const std::string& path) { std::filesystem::create_directories(path); }
+void makeDirs(const std::string& path) {
+  std::filesystem::create_directories(path);
+}
 
 }  // namespace jotfeed
