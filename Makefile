@@ -1,7 +1,7 @@
 # The front door: make demo, make test, make run. Every target first installs what it is
 # missing of the packages its purpose needs (scripts/install-deps --list PURPOSE names them).
 .PHONY: all deps build test test-build asan tsan run demo bench fuzz fuzz-run windows \
-	test-windows clean
+	test-windows clean format
 
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
@@ -36,6 +36,12 @@ tsan:
 	@cmake --preset tsan >/dev/null
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
+
+# Formats every C++ file as .clang-format says (clang-format 14, which the test suite checks
+# with).
+format:
+	@scripts/install-deps test
+	@scripts/check-format --fix
 
 run: program
 	@build/release/jotfeed

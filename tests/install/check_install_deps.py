@@ -32,8 +32,9 @@ purposes = ["demo", "run", "build", "install", "test", "asan", "tsan", "windows"
             "bench", "fuzz", "fuzz-run", "package", "package-windows", "all"]
 lists = {purpose: listed(purpose) for purpose in purposes}
 
-# Wine, the cross compiler, clang and its runtime, libvips and Google Benchmark.
-heavy = re.compile(r"wine|mingw|clang|vips|benchmark")
+# Wine, the cross compiler, clang and its runtime, libvips and Google Benchmark; clang-format
+# alone, which checks the sources' layout, belongs to the suite.
+heavy = re.compile(r"wine|mingw|clang(?!-format$)|vips|benchmark")
 for purpose in ["demo", "run", "build", "install", "test", "asan", "tsan"]:
     for package in lists[purpose]:
         if heavy.search(package):
@@ -42,7 +43,7 @@ for purpose in ["demo", "run", "build", "install", "test", "asan", "tsan"]:
 program = {"g++", "cmake", "ninja-build", "pkg-config", "libturbojpeg0-dev", "libpng-dev",
            "libgif-dev", "libedit-dev", "libutf8proc-dev"}
 suite = program | {"libgtest-dev", "libgmock-dev", "libxml2-utils", "python3-feedparser",
-                   "man-db"}
+                   "man-db", "clang-format"}
 cross = {"cmake", "ninja-build", "g++-mingw-w64-x86-64-posix", "mingw-w64-tools",
          "libz-mingw-w64-dev", "nasm", "dpkg-dev", "googletest"}
 needed = {
