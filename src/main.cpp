@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   jotfeed::letOversizedWritesFail();
   jotfeed::SystemConsole console;
   const int status = runProgram(line.dumpPath, console);
+  jotfeed::markRunOver(status);
   if (windowOfItsOwn) {
     keepWindowUntilKeyPressed(console);
   }

@@ -9,7 +9,7 @@
 #include "base/run_settings.h"
 #include "driver/settings_dialog.h"
 #include "feed/feed_writer.h"
-#include "platform/unfinished_files.h"
+#include "platform/run_files.h"
 #include "text/text.h"
 
 namespace jotfeed {

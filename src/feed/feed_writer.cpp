@@ -28,10 +28,11 @@ void writeLine(OutputFile& file, std::string_view text) {
   file.write("\r\n");
 }
 
-// Creates (or empties) feed file `number` and writes its header.
+// Creates (or empties) feed file `number` and writes its header. A cancelled run removes it.
 std::unique_ptr<OutputFile> openFeedFile(const RunSettings& settings, int number) {
-  auto file = std::make_unique<OutputFile>(settings.feedDir + seriesStem(settings) + "-" +
-                                           numberText(number) + ".xml");
+  auto file = std::make_unique<OutputFile>(
+      settings.feedDir + seriesStem(settings) + "-" + numberText(number) + ".xml",
+      OnCancel::Removed);
   writeLine(*file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   writeLine(*file, "<rss version=\"2.0\">");
   writeLine(*file, "   <channel>");

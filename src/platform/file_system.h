@@ -67,7 +67,9 @@ struct FolderItem {
 std::vector<FolderItem> listFolder(const std::string& dir);
 
 // Creates one folder unless there is one of that name already (a link to a folder counts),
-// also one that another process made a moment ago; throws RunFailure when neither holds.
+// also one that another process made a moment ago; throws RunFailure when neither holds. A
+// folder this process made is the run's (run_files.h): a cancelled run removes it when it is
+// left empty.
 void makeFolderUnlessThere(const std::string& path);
 
 // Makes a write beyond the process's file size limit fail as any other failed write does,
@@ -137,8 +139,8 @@ class InputFile {
 
 // A file that this process created where nothing of its name was before, so that it never
 // replaces anything another writer put there. A Windows layer creates it with CREATE_NEW.
-// It is unfinished (unfinished_files.h) from its creation until close() succeeds or it is
-// discarded: a run that ends early removes it.
+// It is unfinished (run_files.h) from its creation until close() succeeds or it is discarded:
+// a run that ends early removes it. A cancelled run removes it also when it is finished.
 class NewFile {
  public:
   // Creates `path` for writing. Nullopt when anything of that name is there already (a file,
@@ -147,7 +149,7 @@ class NewFile {
   static std::optional<NewFile> create(const std::string& path);
   // Closes the file and keeps what was written to it, still unfinished unless close()
   // succeeded.
-  ~NewFile() = default;
+  ~NewFile();
   NewFile(NewFile&& other) noexcept = default;
   NewFile& operator=(NewFile&&) = delete;
   NewFile(const NewFile&) = delete;
@@ -172,12 +174,16 @@ class NewFile {
   SystemFileHandle file_;
 };
 
+// What becomes of an output file when the run is cancelled: a part of the run's result goes
+// with everything else the run made (run_files.h); a report of what the run found stays.
+enum class OnCancel { Kept, Removed };
+
 // An output file written strictly in sequence, counting the bytes written so that its size is
 // known without asking the file system. Every failure throws RunFailure.
 class OutputFile {
  public:
   // Creates the file, or cuts an existing one to zero length.
-  explicit OutputFile(const std::string& path);
+  explicit OutputFile(const std::string& path, OnCancel onCancel = OnCancel::Kept);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -190,8 +196,10 @@ class OutputFile {
 
  private:
   void flush();
+  void writeNow(const char* data, std::size_t size);
 
   SystemFileHandle file_;
+  bool partOfRun_ = false;  // known to the run's record, and used only under its hold
   std::string buffer_;
   std::uint64_t size_ = 0;
 };

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/run_errors.h"
-#include "platform/unfinished_files.h"
+#include "platform/run_files.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {
@@ -257,6 +257,62 @@ TEST(UnfinishedFiles, RemovesWhatWasCreatedAndNotFinishedAndNothingElse) {
   finished->discard();
   EXPECT_EQ(readFile("cut-off.jpg"), "taken since");
   EXPECT_EQ(readFile("finished.jpg"), "whole");
+}
+
+void cancelRun() {
+  RunFiles& run = RunFiles::ofProcess();
+  const std::unique_lock held = run.hold();
+  run.cancel();
+}
+
+TEST(RunFiles, CancelRemovesEverythingTheRunMadeAndNothingElse) {
+  TempDir dir;
+  cancelRun();  // what earlier tests made, before anything is here
+  writeFile("theirs.jpg", "another writer's");
+  writeFile("feed-1.xml", "an earlier run's feed");
+  writeFile("feed-3.xml", "an earlier run's feed");
+  makeDirs("2008/01");
+  writeFile("2008/01/old.jpg", "an earlier run's");
+
+  makeFolderUnlessThere("2008");     // there before: stays
+  makeFolderUnlessThere("2008/02");  // made, left empty: goes
+  makeFolderUnlessThere("2009");     // made, something else put into it: stays
+  makeFolderUnlessThere("2009/05");
+  writeFile("2009/bystander.txt", "not the run's");
+  std::optional<NewFile> finished = NewFile::create("2008/02/finished.jpg");
+  finished->write("whole");
+  finished->close();
+  std::optional<NewFile> open = NewFile::create("2009/05/open.jpg");
+  open->write("half");
+  { NewFile::create("2009/05/cut-off.jpg")->write("half"); }
+  std::optional<NewFile> empty = NewFile::create("2008/01/t-empty.jpg");
+  OutputFile replaced("feed-1.xml", OnCancel::Removed);
+  replaced.write("new");
+  replaced.close();
+  OutputFile writing("feed-2.xml", OnCancel::Removed);
+  writing.write(std::string(100000, 'x'));
+  OutputFile report("failedimages.txt");
+  report.write("a.jpg\r\n");
+  report.close();
+
+  cancelRun();
+  for (const std::string path :
+       {"2008/02/finished.jpg", "2009/05/open.jpg", "2009/05/cut-off.jpg", "2008/01/t-empty.jpg",
+        "feed-1.xml", "feed-2.xml", "2008/02", "2009/05"}) {
+    EXPECT_FALSE(fileExists(path)) << path;
+  }
+  EXPECT_EQ(readFile("theirs.jpg"), "another writer's");
+  EXPECT_EQ(readFile("feed-3.xml"), "an earlier run's feed");
+  EXPECT_EQ(readFile("2008/01/old.jpg"), "an earlier run's");
+  EXPECT_EQ(readFile("2009/bystander.txt"), "not the run's");
+  EXPECT_EQ(readFile("failedimages.txt"), "a.jpg\r\n");
+  EXPECT_TRUE(isDirectory("2008"));
+
+  // The run's writers still holding their files find them gone.
+  EXPECT_THROW(open->write("more"), RunFailure);
+  EXPECT_THROW(writing.close(), RunFailure);
+  empty->discard();
+  EXPECT_FALSE(fileExists("2008/01/t-empty.jpg"));
 }
 
 TEST(OutputFile, CountsEveryByteWritten) {

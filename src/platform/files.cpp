@@ -7,8 +7,8 @@
 
 #include "base/run_errors.h"
 #include "platform/file_system.h"
+#include "platform/run_files.h"
 #include "platform/system_files.h"
-#include "platform/unfinished_files.h"
 #include "text/text.h"
 
 namespace jotfeed {
@@ -80,8 +80,19 @@ std::vector<FolderItem> listFolder(const std::string& dir) {
 }
 
 void makeFolderUnlessThere(const std::string& path) {
-  // Made a moment ago by another process counts as there.
-  if (!canName(path) || (!makeFolder(path) && !isDirectory(path))) {
+  if (!canName(path)) {
+    throw RunFailure("cannot create folder " + path);
+  }
+  RunFiles& run = RunFiles::ofProcess();
+  const std::unique_lock held = run.hold();
+  if (makeFolder(path)) {
+    try {
+      run.addFolder(path);
+    } catch (...) {
+      removeEmptyFolder(path.c_str());  // not known as the run's, it would stay after a cancel
+      throw;
+    }
+  } else if (!isDirectory(path)) {  // made a moment ago by another process counts as there
     throw RunFailure("cannot create folder " + path);
   }
 }
@@ -95,6 +106,7 @@ std::optional<FileIdentity> FileIdentities::of(const InputFile& file) {
 }
 
 std::optional<FileIdentity> FileIdentities::of(const NewFile& file) {
+  const std::unique_lock held = RunFiles::ofProcess().hold();
   if (!file.file_) {
     return std::nullopt;  // closed already
   }
@@ -128,17 +140,17 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
   if (!canName(path)) {
     throw RunFailure("cannot create " + path);
   }
-  UnfinishedFiles& unfinished = UnfinishedFiles::ofProcess();
-  const std::unique_lock held = unfinished.hold();
+  RunFiles& run = RunFiles::ofProcess();
+  const std::unique_lock held = run.hold();
   CreatedFile created = createNewFile(path);
   if (created.file) {
     NewFile file(path, std::move(created.file));
     try {
-      unfinished.add(path);
+      run.addCreated(path, file.file_.get());
     } catch (...) {
-      // Not known as unfinished, it could not be removed when the run ends early.
+      // Not known as the run's, it could not be removed when the run ends early.
       file.file_.reset();
-      removeFile(path);
+      removeFile(path.c_str());
       throw;
     }
     return file;
@@ -149,7 +161,17 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
   throw RunFailure("cannot create " + path);
 }
 
+NewFile::~NewFile() {
+  if (file_) {
+    RunFiles& run = RunFiles::ofProcess();
+    const std::unique_lock held = run.hold();
+    file_.reset();
+    run.closedUnfinished(path_);
+  }
+}
+
 void NewFile::write(std::string_view bytes) {
+  const std::unique_lock held = RunFiles::ofProcess().hold();
   writeToFile(*file_, bytes.data(), bytes.size(), path_);
 }
 
@@ -157,21 +179,22 @@ void NewFile::close() {
   if (!file_) {
     return;
   }
-  UnfinishedFiles& unfinished = UnfinishedFiles::ofProcess();
-  const std::unique_lock held = unfinished.hold();
+  RunFiles& run = RunFiles::ofProcess();
+  const std::unique_lock held = run.hold();
   if (!closeFile(std::move(file_))) {
+    run.closedUnfinished(path_);
     throw RunFailure("cannot close " + path_);  // unfinished: removed if the run ends early
   }
-  unfinished.drop(path_);
+  run.finished(path_);
 }
 
 void NewFile::discard() {
-  UnfinishedFiles& unfinished = UnfinishedFiles::ofProcess();
-  const std::unique_lock held = unfinished.hold();
+  RunFiles& run = RunFiles::ofProcess();
+  const std::unique_lock held = run.hold();
   file_.reset();
   // Once swept away, the name may be another writer's file by now.
-  if (unfinished.drop(path_)) {
-    removeFile(path_);
+  if (run.forget(path_)) {
+    removeFile(path_.c_str());
   }
 }
 
@@ -179,12 +202,24 @@ namespace {
 constexpr std::size_t kOutputBufferSize = 1 << 16;
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path)
-    : file_(canName(path) ? openOutputFile(path) : nullptr) {
+OutputFile::OutputFile(const std::string& path, OnCancel onCancel)
+    : partOfRun_(onCancel == OnCancel::Removed) {
+  buffer_.reserve(kOutputBufferSize);
+  if (canName(path)) {
+    if (partOfRun_) {
+      RunFiles& run = RunFiles::ofProcess();
+      const std::unique_lock held = run.hold();
+      file_ = openOutputFile(path);
+      if (file_) {
+        run.addWritten(path, file_.get());
+      }
+    } else {
+      file_ = openOutputFile(path);
+    }
+  }
   if (!file_) {
     throw RunFailure("cannot create " + path);
   }
-  buffer_.reserve(kOutputBufferSize);
 }
 
 OutputFile::~OutputFile() {
@@ -193,6 +228,12 @@ OutputFile::~OutputFile() {
     try {
       flush();
     } catch (const RunFailure&) {
+    }
+    if (partOfRun_) {
+      RunFiles& run = RunFiles::ofProcess();
+      const std::unique_lock held = run.hold();
+      run.closed(file_.get());
+      file_.reset();
     }
   }
 }
@@ -203,7 +244,7 @@ void OutputFile::write(std::string_view bytes) {
     flush();
   }
   if (bytes.size() >= kOutputBufferSize) {
-    writeToFile(*file_, bytes.data(), bytes.size(), "output file");
+    writeNow(bytes.data(), bytes.size());
     return;
   }
   buffer_.append(bytes);
@@ -213,13 +254,34 @@ void OutputFile::flush() {
   if (!buffer_.empty()) {
     const std::string pending = std::move(buffer_);
     buffer_.clear();
-    writeToFile(*file_, pending.data(), pending.size(), "output file");
+    writeNow(pending.data(), pending.size());
+  }
+}
+
+void OutputFile::writeNow(const char* data, std::size_t size) {
+  if (partOfRun_) {
+    const std::unique_lock held = RunFiles::ofProcess().hold();
+    writeToFile(*file_, data, size, "output file");
+  } else {
+    writeToFile(*file_, data, size, "output file");
   }
 }
 
 void OutputFile::close() {
   flush();
-  if (!file_ || !closeFile(std::move(file_))) {
+  if (!file_) {
+    throw RunFailure("cannot close output file");
+  }
+  bool closed = false;
+  if (partOfRun_) {
+    RunFiles& run = RunFiles::ofProcess();
+    const std::unique_lock held = run.hold();
+    run.closed(file_.get());
+    closed = closeFile(std::move(file_));
+  } else {
+    closed = closeFile(std::move(file_));
+  }
+  if (!closed) {
     throw RunFailure("cannot close output file");
   }
 }

@@ -27,6 +27,7 @@
 
 #include "base/run_errors.h"
 #include "platform/console_text.h"
+#include "platform/interruption.h"
 
 namespace jotfeed {
 
@@ -74,6 +75,7 @@ void leaveMode() {
 }
 
 void writeAll(std::string_view bytes) {
+  const std::unique_lock held = holdConsoleOutput();
   const char* data = bytes.data();
   std::size_t size = bytes.size();
   while (size > 0) {

@@ -55,7 +55,9 @@ SystemFileHandle handleOf(int fd) {
 
 void SystemFileCloser::operator()(SystemFile* file) const {
   const std::unique_ptr<SystemFile> owned(file);
-  ::close(owned->fd);
+  if (owned->fd >= 0) {
+    ::close(owned->fd);
+  }
 }
 
 Entry lookUpEntry(const std::string& path) {
@@ -181,11 +183,22 @@ void writeToFile(SystemFile& file, const char* data, std::size_t size, const std
 
 bool closeFile(SystemFileHandle file) {
   const std::unique_ptr<SystemFile> owned(file.release());
-  return ::close(owned->fd) == 0;
+  return owned->fd >= 0 && ::close(owned->fd) == 0;
 }
 
-void removeFile(const std::string& path) {
-  unlink(path.c_str());
+void closeInPlace(SystemFile& file) {
+  if (file.fd >= 0) {
+    ::close(file.fd);
+    file.fd = -1;
+  }
+}
+
+void removeFile(const char* path) {
+  unlink(path);
+}
+
+void removeEmptyFolder(const char* path) {
+  rmdir(path);
 }
 
 }  // namespace jotfeed

@@ -13,7 +13,7 @@
 #include "base/run_errors.h"
 #include "platform/file_system.h"
 #include "platform/path_question.h"
-#include "platform/unfinished_files.h"
+#include "platform/run_files.h"
 #include "support/temp_dir.h"
 
 namespace jotfeed {

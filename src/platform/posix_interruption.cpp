@@ -6,11 +6,12 @@
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
 #include <thread>
 
 #include "platform/interruption.h"
 #include "platform/posix_console.h"
-#include "platform/unfinished_files.h"
+#include "platform/run_files.h"
 
 namespace jotfeed {
 
@@ -44,8 +45,11 @@ void stopProcess() {
 }
 
 [[noreturn]] void endBy(int signalNumber) {
-  removeUnfinishedFilesForGood();
+  const std::optional<int> runStatus = stopOutputAndCancelRun();
   restoreTerminalForGood();
+  if (runStatus) {
+    _exit(*runStatus);
+  }
   raiseHere(signalNumber);
   _exit(128 + signalNumber);  // not reached: the signal's action ends the process
 }

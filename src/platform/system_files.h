@@ -77,7 +77,15 @@ void writeToFile(SystemFile& file, const char* data, std::size_t size, const std
 // Closes the file; false when its data could not be written.
 bool closeFile(SystemFileHandle file);
 
-// Removes the file at `path`, if it can.
-void removeFile(const std::string& path);
+// Closes the file where it is held, for one who removes it while its owner still holds it:
+// any later use of it by the owner fails, and closing it again does nothing.
+// Async-signal-safe on POSIX.
+void closeInPlace(SystemFile& file);
+
+// Removes the file at `path`, if it can. Async-signal-safe on POSIX.
+void removeFile(const char* path);
+
+// Removes the folder at `path` if it is empty. Async-signal-safe on POSIX.
+void removeEmptyFolder(const char* path);
 
 }  // namespace jotfeed

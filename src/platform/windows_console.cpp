@@ -10,6 +10,7 @@
 
 #include "base/run_errors.h"
 #include "platform/console_text.h"
+#include "platform/interruption.h"
 #include "platform/windows_text.h"
 
 namespace jotfeed {
@@ -52,6 +53,7 @@ DWORD lineMode() {
 }
 
 void writeAll(std::string_view bytes) {
+  const std::unique_lock held = holdConsoleOutput();
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size());

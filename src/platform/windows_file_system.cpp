@@ -216,7 +216,9 @@ std::optional<FileIdentity> identityThroughLink(HANDLE file) {
 
 void SystemFileCloser::operator()(SystemFile* file) const {
   const std::unique_ptr<SystemFile> owned(file);
-  CloseHandle(owned->handle);
+  if (owned->handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(owned->handle);
+  }
 }
 
 Entry lookUpEntry(const std::string& path) {
@@ -350,11 +352,22 @@ void writeToFile(SystemFile& file, const char* data, std::size_t size, const std
 
 bool closeFile(SystemFileHandle file) {
   const std::unique_ptr<SystemFile> owned(file.release());
-  return CloseHandle(owned->handle) != 0;
+  return owned->handle != INVALID_HANDLE_VALUE && CloseHandle(owned->handle) != 0;
 }
 
-void removeFile(const std::string& path) {
+void closeInPlace(SystemFile& file) {
+  if (file.handle != INVALID_HANDLE_VALUE) {
+    CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+  }
+}
+
+void removeFile(const char* path) {
   DeleteFileW(systemPath(path).c_str());
+}
+
+void removeEmptyFolder(const char* path) {
+  RemoveDirectoryW(systemPath(path).c_str());
 }
 
 }  // namespace jotfeed

@@ -2,8 +2,9 @@
 // its own for each event.
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/interruption.h"
-#include "platform/unfinished_files.h"
 #include "platform/windows_console.h"
 
 namespace jotfeed {
@@ -17,10 +18,11 @@ BOOL WINAPI endOnInterruption(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;  // logging off or shutting down: the system's own handling
   }
-  removeUnfinishedFilesForGood();
+  const std::optional<int> runStatus = stopOutputAndCancelRun();
   restoreConsoleForGood();
   // At once: no other thread runs on, and nothing waits for a key.
-  TerminateProcess(GetCurrentProcess(), kInterruptedExitCode);
+  TerminateProcess(GetCurrentProcess(),
+                   runStatus ? static_cast<UINT>(*runStatus) : kInterruptedExitCode);
   return TRUE;
 }
 

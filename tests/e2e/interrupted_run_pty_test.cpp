@@ -1,6 +1,7 @@
-// Runs over many pictures with several thumbnail threads, interrupted at random moments by
-// Ctrl-C typed on their terminal, SIGTERM or SIGHUP: each must end by that signal and leave
-// every picture file whole, removing nothing it did not make. POSIX only.
+// Runs over many pictures with one and with several thumbnail threads, interrupted at random
+// moments by Ctrl-C typed on their terminal, SIGTERM or SIGHUP: each must end by that signal
+// and cancel the run, leaving the picture tree and the feed folder exactly as they were, so
+// that the next run names its pictures as if none had run before. POSIX only.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,7 +24,6 @@
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
 #include "support/tree_snapshot.h"
-#include "support/whole_pictures.h"
 
 namespace jotfeed {
 namespace {
@@ -32,12 +33,14 @@ using ::testing::IsEmpty;
 // The sanitizers slow every run down many times: fewer and shorter runs still meet every
 // signal.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kRuns = 9;
+constexpr int kRuns = 6;
 constexpr int kEntries = 20;
 #else
-constexpr int kRuns = 48;
+constexpr int kRuns = 24;
 constexpr int kEntries = 60;
 #endif
+// After this many interrupted runs, one more runs to its end.
+constexpr int kSecondRunEvery = 3;
 
 // Pictures of distinct bytes, each large enough that a copy takes a few writes and a thumbnail
 // a while, and a dump of entries that use them all.
@@ -54,7 +57,9 @@ void writeRunFiles() {
   names.push_back("flat.png");
   std::vector<DumpEntry> entries;
   for (int i = 0; i < kEntries; ++i) {
-    const std::string date = "2008/0" + std::to_string(1 + i % 3) + "/10 12:00";
+    // Into a month folder there before, and into folders the run makes.
+    const std::string date =
+        i % 4 == 3 ? "2009/05/10 12:00" : "2008/0" + std::to_string(1 + i % 3) + "/10 12:00";
     entries.push_back(
         {date,
          "Entry " + std::to_string(i),
@@ -65,25 +70,28 @@ void writeRunFiles() {
                                         "120", "n", "n", "n", "n", "n", "y", ""}));
 }
 
-// A fresh output: the feed folder, and a picture folder with a bystander in a month folder the
-// run writes into.
+// A fresh output: a feed folder with an earlier run's feed, and a picture folder with a
+// bystander in a month folder the run writes into.
 void prepareOutput() {
   std::filesystem::remove_all("feeds");
   std::filesystem::remove_all("pictures");
   makeDirs("feeds");
+  writeFile("feeds/20071231-1.xml", "an earlier run's feed");
   makeDirs("pictures/2008/02");
   writeFile("pictures/2008/02/entry-1-1.jpg", readFile("in/p0.jpg"));  // an earlier run's
 }
 
-// The program, its answers from a file and its output on the terminal, with four threads.
-int runProgram() {
-  const int answers = open("answers.txt", O_RDONLY);
-  if (answers < 0 || dup2(answers, STDIN_FILENO) < 0) {
-    return 125;
-  }
-  setenv("JOTFEED_THREADS", "4", 1);
-  execl(JOTFEED_BINARY, JOTFEED_BINARY, static_cast<char*>(nullptr));
-  return 127;
+// The program, its answers from a file and its output on the terminal, with `threads` threads.
+std::function<int()> programWith(int threads) {
+  return [threads] {
+    const int answers = open("answers.txt", O_RDONLY);
+    if (answers < 0 || dup2(answers, STDIN_FILENO) < 0) {
+      return 125;
+    }
+    setenv("JOTFEED_THREADS", std::to_string(threads).c_str(), 1);
+    execl(JOTFEED_BINARY, JOTFEED_BINARY, static_cast<char*>(nullptr));
+    return 127;
+  };
 }
 
 struct Interruption {
@@ -92,8 +100,8 @@ struct Interruption {
 };
 
 // Runs the program, interrupts it, and returns its status.
-int runInterrupted(const Interruption& interruption, std::string& output) {
-  PtySession terminal(runProgram);
+int runInterrupted(int threads, const Interruption& interruption, std::string& output) {
+  PtySession terminal(programWith(threads));
   if (!terminal.waitForOutput("Processing: ")) {
     output = terminal.output();
     return -1;
@@ -110,43 +118,66 @@ int runInterrupted(const Interruption& interruption, std::string& output) {
   return status;
 }
 
-TEST(InterruptedRun, LeavesOnlyWholePicturesAndEndsByTheSignal) {
+// The picture tree and the feed folder, under one root.
+TreeSnapshot snapshotOutput() {
+  TreeSnapshot output;
+  for (const std::string folder : {"pictures", "feeds"}) {
+    for (const auto& [path, item] : snapshotTree(folder)) {
+      output.emplace(folder + "/" + path, item);
+    }
+  }
+  return output;
+}
+
+class InterruptedRun : public ::testing::TestWithParam<int> {};
+
+TEST_P(InterruptedRun, CancelsTheRunAndEndsByTheSignal) {
+  const int threads = GetParam();
   TempDir dir;
   writeRunFiles();
   const TreeSnapshot incoming = snapshotTree("in");
-
-  // How long a run takes uninterrupted: the delays spread over it and a little beyond.
   prepareOutput();
+  const TreeSnapshot before = snapshotOutput();
+
+  // How long a run takes uninterrupted: the delays spread over it and a little beyond. What it
+  // makes is what every run after a cancelled one must make too.
   const auto start = std::chrono::steady_clock::now();
   std::string output;
-  ASSERT_EQ(runInterrupted({}, output), 0) << output;
+  ASSERT_EQ(runInterrupted(threads, {}, output), 0) << output;
   const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
+  const TreeSnapshot completed = snapshotOutput();
 
-  std::mt19937 random(20);
+  std::mt19937 random(20 + threads);
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
   int interrupted = 0;
   for (int run = 0; run < kRuns; ++run) {
     prepareOutput();
     const Interruption interruption = {
         signals[run % 3], std::chrono::microseconds(random() % (length.count() * 6 / 5 + 1))};
-    const int status = runInterrupted(interruption, output);
+    const int status = runInterrupted(threads, interruption, output);
     const std::string what = "run " + std::to_string(run) + ", signal " +
                              std::to_string(interruption.signalNumber) + " after " +
                              std::to_string(interruption.delay.count()) + " us";
+    EXPECT_THAT(treeFaults(incoming, snapshotTree("in"), {}, {}), IsEmpty()) << what;
     if (status == 0) {
       EXPECT_NE(output.find("Complete!"), std::string::npos) << what;
-    } else {
-      EXPECT_EQ(status, 128 + interruption.signalNumber) << what << "\n" << output;
-      ++interrupted;
+      EXPECT_THAT(treeFaults(completed, snapshotOutput(), {}, {}), IsEmpty()) << what;
+      continue;
     }
-    EXPECT_THAT(halfMadePictures("pictures", "in"), IsEmpty()) << what;
-    EXPECT_EQ(readFile("pictures/2008/02/entry-1-1.jpg"), readFile("in/p0.jpg")) << what;
-    EXPECT_THAT(treeFaults(incoming, snapshotTree("in"), {}, {}), IsEmpty()) << what;
+    EXPECT_EQ(status, 128 + interruption.signalNumber) << what << "\n" << output;
+    ++interrupted;
+    EXPECT_THAT(treeFaults(before, snapshotOutput(), {}, {}), IsEmpty()) << what;
+    if (run % kSecondRunEvery == 0) {
+      ASSERT_EQ(runInterrupted(threads, {}, output), 0) << what << "\n" << output;
+      EXPECT_THAT(treeFaults(completed, snapshotOutput(), {}, {}), IsEmpty()) << what;
+    }
   }
   // A machine busy with other work may stretch one run and not the next.
   EXPECT_GE(interrupted, kRuns / 4) << "the runs ended before most signals came";
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, InterruptedRun, ::testing::Values(1, 4));
 
 }  // namespace
 }  // namespace jotfeed

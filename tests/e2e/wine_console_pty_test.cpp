@@ -21,7 +21,6 @@
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
 #include "support/tree_snapshot.h"
-#include "support/whole_pictures.h"
 
 namespace jotfeed {
 namespace {
@@ -107,6 +106,11 @@ constexpr std::string_view kAudienceAnswers =
     "\r\n"
     "Ready? Press any key to start!\r\n";
 
+struct WineConsoleStep {
+  std::string prompt, keys;
+};
+using WineConsoleSteps = std::vector<WineConsoleStep>;
+
 class WineConsole : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,9 +135,7 @@ class WineConsole : public ::testing::Test {
     return true;
   }
 
-  struct Step {
-    std::string prompt, keys;
-  };
+  using Step = WineConsoleStep;
 
   // Answers each prompt in turn, then waits for the run to say where the feeds went, and
   // closes the window, which the program keeps until a key is pressed (it has a console of its
@@ -487,9 +489,33 @@ TEST_F(WineConsole, CtrlCEndsTheRunAtAQuestion) {
   }
 }
 
-// Ctrl+C in the middle of the export, with worker threads: the program ends at once with the
-// code of an interrupted program, without a key wait, and every picture it leaves is whole.
-TEST_F(WineConsole, CtrlCMidRunLeavesOnlyWholePictures) {
+// The answers of a run on the fixture's folders, up to the start.
+const WineConsoleSteps& runSteps() {
+  static const WineConsoleSteps steps = {{"diary dump -->", "diary.txt\r"},
+                                         {"image directory -->", "in\r"},
+                                         {"(y/n)", "n"},
+                                         {"RSS files -->", "feeds\r"},
+                                         {"image files -->", "out\r"},
+                                         {"HH:MM\"", "\r"},
+                                         {"(prefix) -->", "\r"},
+                                         {"dimension) -->", "80\r"},
+                                         {"BLIST1**?", "n"},
+                                         {"BLIST2**?", "n"},
+                                         {"OKUONLY**?", "n"},
+                                         {"YOUTH**?", "n"},
+                                         {"Directives?", "n"},
+                                         {"links?", "y"},
+                                         {"start!", "x"}};
+  return steps;
+}
+
+// Ctrl+C in the middle of the export, with worker threads, at moments spread over the run: the
+// program ends at once with the code of an interrupted program, without a key wait, prints
+// nothing after it (a line printed once the console was put back would show its title in
+// another code page), and cancels the run: the picture tree and the feed folder are as they
+// were, the earlier files in them untouched. Repeated, since a late line came once in a few
+// runs.
+TEST_F(WineConsole, CtrlCMidRunCancelsTheRunAndPrintsNothingAfter) {
   std::vector<std::string> names;
   for (int i = 0; i < 6; ++i) {
     TestPixels pixels = gradientPixels(1600, 1200);
@@ -497,54 +523,82 @@ TEST_F(WineConsole, CtrlCMidRunLeavesOnlyWholePictures) {
     names.push_back("p" + std::to_string(i) + ".jpg");
     writeTestJpeg("in/" + names.back(), pixels, 95);
   }
-  // Far more than the run gets through before the Ctrl+C, also on a busy machine.
+  // Far more than the run gets through before the Ctrl+C, also on a busy machine; titles beyond
+  // ASCII, printed in UTF-8.
+  const std::string title =
+      "Entr\xC3\xA9"
+      "e";
   std::vector<DumpEntry> entries;
   for (int i = 0; i < 400; ++i) {
-    entries.push_back({"2008/04/25 14:05",
-                       "Entry " + std::to_string(i),
+    entries.push_back({i % 2 == 0 ? "2008/04/25 14:05" : "2009/06/25 14:05",
+                       title + " " + std::to_string(i),
                        {names[i % 6], names[(i + 1) % 6], names[(i + 2) % 6]}});
   }
   writeFile("diary.txt", dumpOf(entries));
+  writeFile("feeds/19991231-1.xml", "an earlier run's feed");
+  makeDirs("out/2008/04");
+  writeFile("out/2008/04/entree-0-1.jpg", "an earlier run's picture");
+  const TreeSnapshot feedsBefore = snapshotTree("feeds");
+  const TreeSnapshot picturesBefore = snapshotTree("out");
   setenv("JOTFEED_THREADS", "4", 1);
-  for (const int delayMilliseconds : {0, 400}) {
-    std::filesystem::remove_all("out");
-    makeDirs("out");
+  for (int run = 0; run < 12; ++run) {
+    const int delayMilliseconds = run * 150 % 1100;
+    const std::string what = "run " + std::to_string(run) + ", Ctrl+C after " +
+                             std::to_string(delayMilliseconds) + " ms";
     PtySession console([] { return runUnderWine(); });
     ASSERT_TRUE(console.started());
-    const std::vector<Step> steps = {{"diary dump -->", "diary.txt\r"},
-                                     {"image directory -->", "in\r"},
-                                     {"(y/n)", "n"},
-                                     {"RSS files -->", "feeds\r"},
-                                     {"image files -->", "out\r"},
-                                     {"HH:MM\"", "\r"},
-                                     {"(prefix) -->", "\r"},
-                                     {"dimension) -->", "80\r"},
-                                     {"BLIST1**?", "n"},
-                                     {"BLIST2**?", "n"},
-                                     {"OKUONLY**?", "n"},
-                                     {"YOUTH**?", "n"},
-                                     {"Directives?", "n"},
-                                     {"links?", "y"},
-                                     {"start!", "x"}};
-    for (const Step& step : steps) {
+    for (const Step& step : runSteps()) {
       ASSERT_TRUE(answer(console, step.prompt, step.keys)) << consoleText(console.output());
     }
-    ASSERT_TRUE(console.waitForOutput("Processing: Entry 1 ")) << consoleText(console.output());
+    ASSERT_TRUE(console.waitForOutput("Processing: ")) << consoleText(console.output());
     usleep(static_cast<useconds_t>(delayMilliseconds) * 1000);
     console.type("\x03");
     const int status = console.finish();
     const std::string text = consoleText(console.output());
-    EXPECT_EQ(status, kInterruptedStatus) << delayMilliseconds << " ms\n" << text;
-    EXPECT_EQ(text.find("Press any key to close"), std::string::npos) << text;
-    EXPECT_EQ(text.find("Complete!"), std::string::npos) << "too late: " << text;
-    // A file removed while the program still had it open goes once the program's handles are
-    // closed, which the wine server does a moment after the process itself has ended.
-    for (int wait = 0; wait < 50 && !halfMadePictures("out", "in").empty(); ++wait) {
+    EXPECT_EQ(status, kInterruptedStatus) << what << "\n" << text;
+    EXPECT_EQ(text.find("Press any key to close"), std::string::npos) << what << "\n" << text;
+    EXPECT_EQ(text.find("Complete!"), std::string::npos) << "too late: " << what << "\n" << text;
+    for (std::size_t at = text.find("Processing: "); at != std::string::npos;
+         at = text.find("Processing: ", at + 1)) {
+      EXPECT_EQ(text.compare(at, 12 + title.size(), "Processing: " + title), 0)
+          << what << ": " << text.substr(at, 40);
+    }
+    // A file removed while another thread of the program still had it open would go only once
+    // the wine server closes the program's handles, a moment after it ended.
+    for (int wait = 0;
+         wait < 50 && !treeFaults(picturesBefore, snapshotTree("out"), {}, {}).empty(); ++wait) {
       usleep(100000);
     }
-    EXPECT_THAT(halfMadePictures("out", "in"), ::testing::IsEmpty()) << delayMilliseconds << " ms";
+    EXPECT_THAT(treeFaults(picturesBefore, snapshotTree("out"), {}, {}), ::testing::IsEmpty())
+        << what;
+    EXPECT_THAT(treeFaults(feedsBefore, snapshotTree("feeds"), {}, {}), ::testing::IsEmpty())
+        << what;
   }
   unsetenv("JOTFEED_THREADS");
+}
+
+// Ctrl+C during the closing key wait of a window of its own ends the program with the run's
+// own status, and keeps what the run made.
+TEST_F(WineConsole, CtrlCAtTheClosingWaitKeepsTheRunsStatus) {
+  PtySession early([] { return runUnderWine(); });
+  ASSERT_TRUE(early.started());
+  ASSERT_TRUE(answer(early, "diary dump -->", "missing.txt\r"));
+  ASSERT_TRUE(answer(early, "Press any key to close this window.", "\x03"))
+      << consoleText(early.output());
+  EXPECT_EQ(early.finish(), 1) << consoleText(early.output());
+
+  PtySession completed([] { return runUnderWine(); });
+  ASSERT_TRUE(completed.started());
+  for (const Step& step : runSteps()) {
+    ASSERT_TRUE(answer(completed, step.prompt, step.keys)) << consoleText(completed.output());
+  }
+  ASSERT_TRUE(answer(completed, "Press any key to close this window.", "\x03"))
+      << consoleText(completed.output());
+  EXPECT_EQ(completed.finish(), 0) << consoleText(completed.output());
+  EXPECT_NE(consoleText(completed.output()).find("Complete!"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists("feeds/000101010000-1.xml"));
+  EXPECT_EQ(readFile("out/2008/04/one-1.jpg"), readFile("in/a.jpg"));
+  EXPECT_TRUE(std::filesystem::exists("out/2008/04/t-one-1.jpg"));
 }
 
 // The sample diary with its answers file, converted by both programs the way the demo does it:
