@@ -2,6 +2,7 @@
 
 #include <editline/readline.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -42,11 +43,21 @@ struct termios savedTerminal;
 struct termios modeInUse;
 volatile std::sig_atomic_t terminalChanged = 0;
 
+// Whether this process has the terminal: one in the background that changed the terminal's
+// settings would be stopped for it, and must not change what the shell has set meanwhile.
+// Async-signal-safe.
+bool hasTerminal() {
+  return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
 // Puts the terminal back as it was before the key wait or the edited answer now under way, if
-// one is; async-signal-safe.
+// one is; async-signal-safe. In the background it is as the shell left it: the console put it
+// back before the process stopped, and takes its mode back only in the foreground.
 void restoreTerminal() {
   if (terminalChanged != 0) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    if (hasTerminal()) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    }
     terminalChanged = 0;
   }
 }
@@ -91,10 +102,16 @@ void writeAll(std::string_view bytes) {
   }
 }
 
-// One read of standard input, appended to `pending`; false at its end or on an error.
+// One read of standard input, appended to `pending`; false at its end or on an error. The read
+// waits for input first: a process continued in the background while it read the terminal
+// would be stopped again at once by that read, before a kill that continued it could end it.
 bool readMoreInput(std::string& pending) {
   char buffer[4096];
   for (;;) {
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, -1) < 0 && errno == EINTR) {
+      continue;
+    }
     const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) {
       continue;
@@ -494,14 +511,14 @@ void stopWithTerminalRestored(const std::function<void()>& stop) {
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
   }
   stop();
-  if (changed) {
+  if (changed && hasTerminal()) {
     tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse);
   }
 }
 
 void takeBackTerminalMode() {
   const std::unique_lock lock = lockForWatcher();
-  if (terminalChanged != 0) {
+  if (terminalChanged != 0 && hasTerminal()) {
     tcsetattr(STDIN_FILENO, TCSANOW, &modeInUse);
   }
 }

@@ -179,5 +179,46 @@ TEST_P(InterruptedRun, CancelsTheRunAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, InterruptedRun, ::testing::Values(1, 4));
 
+// An interactive shell with job control on the terminal. Its kill continues a stopped job
+// after sending it the signal, so that the job can act on it.
+int runShell() {
+  setenv("PS1", "$ ", 1);
+  execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+  return 127;
+}
+
+// The program stopped with Ctrl+Z while it waits for an answer or a key, then killed from the
+// shell: it ends at once by the signal, as any stopped job does, instead of staying stopped
+// until it is brought back.
+TEST(StoppedRun, EndsAtOnceWhenTheShellKillsIt) {
+  TempDir dir;
+  writeRunFiles();
+  const std::vector<std::string> questions = {"diary dump -->", "(y/n)"};
+  for (const std::string& question : questions) {
+    PtySession shell(runShell);
+    ASSERT_TRUE(shell.waitForOutput("$ ")) << shell.output();
+    shell.type(std::string(JOTFEED_BINARY) + "\r");
+    ASSERT_TRUE(shell.waitForOutput("diary dump -->")) << shell.output();
+    if (question == "(y/n)") {
+      shell.type("diary.txt\r");
+      ASSERT_TRUE(shell.waitForOutput("image directory -->")) << shell.output();
+      shell.type("in\r");
+      ASSERT_TRUE(shell.waitForOutput("(y/n)")) << shell.output();
+    }
+    ASSERT_TRUE(shell.waitForLineMode(false)) << question;
+    shell.type("\x1a");  // Ctrl-Z: the terminal sends SIGTSTP
+    ASSERT_TRUE(shell.waitForOutput("$ ")) << question << "\n" << shell.output();
+    // The job is seen to go on only after a moment; then it has ended, or stopped again.
+    shell.type("kill %1; sleep 2; jobs; echo \"jobs \"listed\r");
+    ASSERT_TRUE(shell.waitForOutput("jobs listed")) << question << "\n" << shell.output();
+    shell.type("kill -KILL %1 2>/dev/null; exit\r");
+    shell.finish();
+    const std::string& output = shell.output();
+    const std::string afterKill = output.substr(output.rfind("kill %1"));
+    EXPECT_NE(afterKill.find("Terminated"), std::string::npos) << question << "\n" << output;
+    EXPECT_EQ(afterKill.find("Stopped"), std::string::npos) << question << "\n" << output;
+  }
+}
+
 }  // namespace
 }  // namespace jotfeed
