@@ -261,7 +261,7 @@ TEST(UnfinishedFiles, RemovesWhatWasCreatedAndNotFinishedAndNothingElse) {
 
 void cancelRun() {
   RunFiles& run = RunFiles::ofProcess();
-  const std::unique_lock held = run.hold();
+  const RunFiles::Hold held = run.hold();
   run.cancel();
 }
 

@@ -84,7 +84,7 @@ void makeFolderUnlessThere(const std::string& path) {
     throw RunFailure("cannot create folder " + path);
   }
   RunFiles& run = RunFiles::ofProcess();
-  const std::unique_lock held = run.hold();
+  const RunFiles::Hold held = run.hold();
   if (makeFolder(path)) {
     try {
       run.addFolder(path);
@@ -106,7 +106,7 @@ std::optional<FileIdentity> FileIdentities::of(const InputFile& file) {
 }
 
 std::optional<FileIdentity> FileIdentities::of(const NewFile& file) {
-  const std::unique_lock held = RunFiles::ofProcess().hold();
+  const RunFiles::Hold held = RunFiles::ofProcess().hold();
   if (!file.file_) {
     return std::nullopt;  // closed already
   }
@@ -141,7 +141,7 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
     throw RunFailure("cannot create " + path);
   }
   RunFiles& run = RunFiles::ofProcess();
-  const std::unique_lock held = run.hold();
+  const RunFiles::Hold held = run.hold();
   CreatedFile created = createNewFile(path);
   if (created.file) {
     NewFile file(path, std::move(created.file));
@@ -164,14 +164,14 @@ std::optional<NewFile> NewFile::create(const std::string& path) {
 NewFile::~NewFile() {
   if (file_) {
     RunFiles& run = RunFiles::ofProcess();
-    const std::unique_lock held = run.hold();
+    const RunFiles::Hold held = run.hold();
     file_.reset();
     run.closedUnfinished(path_);
   }
 }
 
 void NewFile::write(std::string_view bytes) {
-  const std::unique_lock held = RunFiles::ofProcess().hold();
+  const RunFiles::Hold held = RunFiles::ofProcess().hold();
   writeToFile(*file_, bytes.data(), bytes.size(), path_);
 }
 
@@ -180,7 +180,7 @@ void NewFile::close() {
     return;
   }
   RunFiles& run = RunFiles::ofProcess();
-  const std::unique_lock held = run.hold();
+  const RunFiles::Hold held = run.hold();
   if (!closeFile(std::move(file_))) {
     run.closedUnfinished(path_);
     throw RunFailure("cannot close " + path_);  // unfinished: removed if the run ends early
@@ -190,7 +190,7 @@ void NewFile::close() {
 
 void NewFile::discard() {
   RunFiles& run = RunFiles::ofProcess();
-  const std::unique_lock held = run.hold();
+  const RunFiles::Hold held = run.hold();
   file_.reset();
   // Once swept away, the name may be another writer's file by now.
   if (run.forget(path_)) {
@@ -208,7 +208,7 @@ OutputFile::OutputFile(const std::string& path, OnCancel onCancel)
   if (canName(path)) {
     if (partOfRun_) {
       RunFiles& run = RunFiles::ofProcess();
-      const std::unique_lock held = run.hold();
+      const RunFiles::Hold held = run.hold();
       file_ = openOutputFile(path);
       if (file_) {
         run.addWritten(path, file_.get());
@@ -231,7 +231,7 @@ OutputFile::~OutputFile() {
     }
     if (partOfRun_) {
       RunFiles& run = RunFiles::ofProcess();
-      const std::unique_lock held = run.hold();
+      const RunFiles::Hold held = run.hold();
       run.closed(file_.get());
       file_.reset();
     }
@@ -260,7 +260,7 @@ void OutputFile::flush() {
 
 void OutputFile::writeNow(const char* data, std::size_t size) {
   if (partOfRun_) {
-    const std::unique_lock held = RunFiles::ofProcess().hold();
+    const RunFiles::Hold held = RunFiles::ofProcess().hold();
     writeToFile(*file_, data, size, "output file");
   } else {
     writeToFile(*file_, data, size, "output file");
@@ -275,7 +275,7 @@ void OutputFile::close() {
   bool closed = false;
   if (partOfRun_) {
     RunFiles& run = RunFiles::ofProcess();
-    const std::unique_lock held = run.hold();
+    const RunFiles::Hold held = run.hold();
     run.closed(file_.get());
     closed = closeFile(std::move(file_));
   } else {

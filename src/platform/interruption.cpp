@@ -46,12 +46,19 @@ std::optional<int> stopOutputAndCancelRun() {
   // that a terminal holds up for longer (output stopped with Ctrl+S) is left: the process ends
   // while it waits.
   static_cast<void>(consoleOutput().try_lock_for(std::chrono::seconds(1)));
-  int expected = kRunGoingOn;
-  if (!runState.compare_exchange_strong(expected, kRunCancelled)) {
-    return expected;
+  const std::optional<int> runStatus = takeRunForCancelling();
+  if (!runStatus) {
+    cancelRunForGood();
   }
-  cancelRunForGood();
-  return std::nullopt;
+  return runStatus;
+}
+
+std::optional<int> takeRunForCancelling() {
+  int expected = kRunGoingOn;
+  if (runState.compare_exchange_strong(expected, kRunCancelled) || expected == kRunCancelled) {
+    return std::nullopt;
+  }
+  return expected;
 }
 
 }  // namespace jotfeed

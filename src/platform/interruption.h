@@ -26,6 +26,10 @@ void markRunOver(int exitStatus);
 // interruption or not at all.
 std::unique_lock<std::timed_mutex> holdConsoleOutput();
 
+// For a signal handler, in a process that has no thread to take its signals: async-signal-safe.
+// The run's status when it was over; nullopt when it was not, and is being cancelled from now on.
+std::optional<int> takeRunForCancelling();
+
 // For what ends the process on an interruption (posix_interruption.cpp,
 // windows_interruption.cpp), once: stops console output for good, then cancels the run unless it
 // was over. Returns the run's status when it was over, nullopt when the run was cancelled.

@@ -70,11 +70,21 @@ void watch(sigset_t watched) {
   }
 }
 
-// Without a watcher the terminal is still put back; unfinished files then stay.
-void restoreTerminalAndDie(int signalNumber) {
+// Without a watcher, the signal's handler ends the process itself, as far as a handler may:
+// when the thread it interrupted (or another) held the record of the run's files, the cancel
+// is left to the thread that lets go of it next.
+void endWithoutWatcher(int signalNumber) {
+  const std::optional<int> runStatus = takeRunForCancelling();
+  if (runStatus) {
+    restoreTerminalInSignalHandler();
+    _exit(*runStatus);
+  }
+  if (!cancelRunInSignalHandler(signalNumber, endBy)) {
+    return;
+  }
   restoreTerminalInSignalHandler();
   signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  raise(signalNumber);  // taken once the handler returns
 }
 
 }  // namespace
@@ -99,8 +109,11 @@ void watchForInterruptions() {
     // The system refused the thread.
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     struct sigaction action = {};
-    action.sa_handler = restoreTerminalAndDie;
+    action.sa_handler = endWithoutWatcher;
     sigemptyset(&action.sa_mask);
+    for (const int signalNumber : kEndingSignals) {
+      sigaddset(&action.sa_mask, signalNumber);
+    }
     for (const int signalNumber : kEndingSignals) {
       if (!isIgnored(signalNumber)) {
         sigaction(signalNumber, &action, nullptr);

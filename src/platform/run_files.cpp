@@ -81,17 +81,51 @@ void RunFiles::cancel() {
   folders_.clear();
 }
 
+RunFiles::Hold::~Hold() {
+  if (lock_.owns_lock()) {
+    lock_.unlock();
+    files_.endIfLeftToHolder();
+  }
+}
+
+void RunFiles::endIfLeftToHolder() {
+  if (leftToHolder_.load() != 0) {
+    const int signalNumber = leftToHolder_.exchange(0);
+    if (signalNumber != 0) {
+      endLeftToHolder_.load()(signalNumber);
+    }
+  }
+}
+
 void removeUnfinishedFiles() {
   RunFiles& files = RunFiles::ofProcess();
-  const std::unique_lock held = files.hold();
+  const RunFiles::Hold held = files.hold();
   files.removeUnfinished();
 }
 
 void cancelRunForGood() {
   RunFiles& files = RunFiles::ofProcess();
-  std::unique_lock held = files.hold();
+  RunFiles::Hold held = files.hold();
   files.removeEverything();
-  held.release();  // kept locked until the process ends
+  held.keepForGood();
+}
+
+bool cancelRunInSignalHandler(int signalNumber, void (*end)(int)) {
+  RunFiles& files = RunFiles::ofProcess();
+  if (!files.mutex_.try_lock()) {
+    files.endLeftToHolder_ = end;
+    files.leftToHolder_ = signalNumber;
+    // The holder may have let go in between, without seeing it: then the end is this one's.
+    if (!files.mutex_.try_lock()) {
+      return false;
+    }
+    if (files.leftToHolder_.exchange(0) == 0) {
+      files.mutex_.unlock();  // a releasing thread took it over and ends the process
+      return false;
+    }
+  }
+  files.removeEverything();
+  return true;  // kept locked until the process ends
 }
 
 }  // namespace jotfeed

@@ -8,6 +8,7 @@
 // the run replaced: its old content was gone from that moment on.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,13 @@ void removeUnfinishedFiles();
 // after it. Called once, by what ends the process.
 void cancelRunForGood();
 
+// The same from a signal handler, for a process that has no thread to take its signals:
+// async-signal-safe. True when the run was cancelled and the record is kept held; false when a
+// thread held the record (the handler may have interrupted that very thread), in which case
+// `end` is called with `signalNumber` by whichever thread releases the record next, in place of
+// the handler.
+bool cancelRunInSignalHandler(int signalNumber, void (*end)(int));
+
 // The one record of the process, for files.cpp. A file of the run is created, written, closed
 // or removed, and a folder made, only under hold(), so that the sweeps see each file either
 // open, finished or done with, and can close what is still open (Windows removes an open
@@ -36,8 +44,24 @@ class RunFiles {
  public:
   static RunFiles& ofProcess();
 
+  // The record, held until the end of the hold's life. A cancel that a signal handler could
+  // not make while the record was held is made when the hold ends.
+  class Hold {
+   public:
+    explicit Hold(RunFiles& files) : files_(files), lock_(files.mutex_) {}
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    // Keeps the record held until the process ends.
+    void keepForGood() { lock_.release(); }
+
+   private:
+    RunFiles& files_;
+    std::unique_lock<std::mutex> lock_;
+  };
+
   // Waits for good once the run was cancelled.
-  std::unique_lock<std::mutex> hold() { return std::unique_lock(mutex_); }
+  Hold hold() { return Hold(*this); }
 
   // Every function below REQUIRES: held.
 
@@ -68,7 +92,9 @@ class RunFiles {
   void removeEverything();
 
  private:
+  friend bool cancelRunInSignalHandler(int signalNumber, void (*end)(int));
   RunFiles() = default;
+  void endIfLeftToHolder();
 
   struct Written {
     std::string path;
@@ -82,6 +108,10 @@ class RunFiles {
   std::string finished_;
   std::vector<Written> written_;
   std::vector<std::string> folders_;  // in the order they were made
+  // The signal whose cancel a signal handler left to the thread that held the record, and
+  // what ends the process for it; 0 when none.
+  std::atomic<int> leftToHolder_ = 0;
+  std::atomic<void (*)(int)> endLeftToHolder_ = nullptr;
 };
 
 }  // namespace jotfeed

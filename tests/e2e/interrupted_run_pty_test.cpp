@@ -4,6 +4,7 @@
 // that the next run names its pictures as if none had run before. POSIX only.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -178,6 +179,43 @@ TEST_P(InterruptedRun, CancelsTheRunAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, InterruptedRun, ::testing::Values(1, 4));
+
+// A process that may make no thread of its own (a process limit of one for an ordinary user)
+// has no watcher and no workers: a signal still cancels the run. Needs root to run the program
+// as another user under that limit, as CI does; skipped otherwise.
+TEST(InterruptedRun, WithoutAThreadToSpareStillCancelsTheRun) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs root to run the program as an ordinary user under a process limit";
+  }
+  TempDir dir;
+  writeRunFiles();
+  prepareOutput();
+  // The ordinary user runs its own copy of the program, writes into the output folders and
+  // reads everything else.
+  std::filesystem::copy_file(JOTFEED_BINARY, "jotfeed");
+  for (const auto& item : std::filesystem::recursive_directory_iterator(".")) {
+    std::filesystem::permissions(item.path(), std::filesystem::perms::all);
+  }
+  std::filesystem::permissions(".", std::filesystem::perms::all);
+  const TreeSnapshot before = snapshotOutput();
+  constexpr uid_t kNobody = 65534;
+  PtySession terminal([] {
+    const int answers = open("answers.txt", O_RDONLY);
+    const struct rlimit one = {1, 1};
+    if (answers < 0 || dup2(answers, STDIN_FILENO) < 0 || setrlimit(RLIMIT_NPROC, &one) != 0 ||
+        setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+      return 125;
+    }
+    setenv("JOTFEED_THREADS", "4", 1);
+    execl("./jotfeed", "./jotfeed", static_cast<char*>(nullptr));
+    return 127;
+  });
+  ASSERT_TRUE(terminal.waitForOutput("Processing: Entry 2 ")) << terminal.output();
+  terminal.sendSignal(SIGTERM);
+  EXPECT_EQ(terminal.finish(), 128 + SIGTERM) << terminal.output();
+  EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
+  EXPECT_THAT(treeFaults(before, snapshotOutput(), {}, {}), IsEmpty());
+}
 
 // An interactive shell with job control on the terminal. Its kill continues a stopped job
 // after sending it the signal, so that the job can act on it.
