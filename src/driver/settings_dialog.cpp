@@ -61,12 +61,22 @@ EntryTable askDiaryDump(Console& console, const std::optional<std::string>& give
   } else {
     path = askPath(console, kPrompt, passes);
   }
-  while (!path) {
-    refuse(console, "Error: File not found!");
-    path = askPath(console, kPrompt, passes);
+  EntryTable table;
+  for (;;) {
+    while (!path) {
+      refuse(console, "Error: File not found!");
+      path = askPath(console, kPrompt, passes);
+    }
+    console.printLine("OK: " + *path);
+    try {
+      table = readDiaryFile(*path, lastEntryNumber);
+      break;
+    } catch (const NotADump& notADump) {
+      // A corrupt dump still ends the run; a file with no entry at all was the wrong file.
+      refuse(console, notADump.what());
+      path = askPath(console, kPrompt, passes);
+    }
   }
-  console.printLine("OK: " + *path);
-  EntryTable table = readDiaryFile(*path, lastEntryNumber);
   console.printLine("");
   console.printLine("Imported " + numberText(table.entryCount) + " diary entries.");
   console.printLine("Date range: " + table.entry(table.highestNumber()).date + " to " +

@@ -248,12 +248,21 @@ TEST(Dialogue, WhereAnswersAreTypedAFailedAnswerIsAskedAgain) {
   makeDirs("feeds");
   int lastEntryNumber = 0;
 
-  ScriptedConsole dump({"missing.txt", "folder", "dump.txt"});
+  writeFile("notes.txt", "Shopping list\r\nmilk\r\n");
+  ScriptedConsole dump({"missing.txt", "folder", "notes.txt", "dump.txt"});
   dump.typeReplies();
   EXPECT_EQ(askDiaryDump(dump, std::nullopt, lastEntryNumber).entryCount, 2);
   EXPECT_EQ(dump.transcript(), kDumpPrompt + "Error: File not found!\r\n" + kDumpPrompt +
-                                   "Error: File not found!\r\n" + kDumpPrompt + "OK: dump.txt\r\n" +
-                                   kTwoEntrySummary);
+                                   "Error: File not found!\r\n" + kDumpPrompt +
+                                   "OK: notes.txt\r\n" +
+                                   "Error: Not a diary dump: no entry found in notes.txt.\r\n" +
+                                   kDumpPrompt + "OK: dump.txt\r\n" + kTwoEntrySummary);
+
+  // Piped, the same file ends the run with that line.
+  ScriptedConsole piped({"notes.txt"});
+  EXPECT_THAT(
+      [&] { askDiaryDump(piped, std::nullopt, lastEntryNumber); },
+      ::testing::ThrowsMessage<EarlyEnd>("Error: Not a diary dump: no entry found in notes.txt."));
 
   ScriptedConsole images({"folder", "pics", "n"});
   images.typeReplies();

@@ -424,7 +424,7 @@ EntryTable readEntries(DumpLines& lines, int& lastEntryNumber, std::string_view 
   LineShape header;
   do {
     if (!lines.hasLine()) {
-      throw EarlyEnd("Error: Not a diary dump: no entry found in " + std::string(name) + ".");
+      throw NotADump("Error: Not a diary dump: no entry found in " + std::string(name) + ".");
     }
     header = lines.skip();
   } while (!(startsWith(header.opening(), "ENTRY") && header.isSeparator()));
