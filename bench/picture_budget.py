@@ -2,7 +2,7 @@
 """Peak memory of whole runs whose pictures each need most of the picture memory: eight
 interlaced 11000 x 11000 PNGs of about 15 KB each (one-bit palette pictures, decoded whole as
 RGB: some 350 MB each), thumbnailed with 1, 4 and 8 threads (JOTFEED_THREADS). The pictures
-share one budget of 448 MB, so a run's peak stays near that of the one-thread run whatever the
+share one budget of 512 MB, so a run's peak stays near that of the one-thread run whatever the
 number of threads; each thread's own budget would multiply it. Not a test: it prints one line
 per thread count (peak resident memory of the whole process as GNU time measures it, CPU and
 wall seconds, thumbnails written) and checks that every run printed and wrote what the

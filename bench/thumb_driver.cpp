@@ -1,7 +1,7 @@
 // Thumbnails every file of a folder one after another, as the picture export does, and prints
 // one line per picture: its name and the processor microseconds (user and system) its thumbnail
 // took (reading the picture's size, decoding, scaling, encoding, writing). Timed and measured by
-// pictures_bench.sh.
+// pictures_bench.py.
 //
 // Usage: thumb_driver SIZE INPUT_DIR OUTPUT_DIR
 #include <algorithm>
