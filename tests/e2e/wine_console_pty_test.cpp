@@ -151,8 +151,13 @@ class WineConsole : public ::testing::Test {
         !answer(console, "Press any key to close this window.", "q")) {
       return ::testing::AssertionFailure() << consoleText(console.output());
     }
-    if (!consoleText(console.output())
-             .ends_with("-*.xml\r\n\r\nPress any key to close this window.\r\n")) {
+    // The run's account follows "Wrote to", and the wait follows its last line.
+    constexpr std::string_view kWait = "\r\n\r\nPress any key to close this window.\r\n";
+    const std::string text = consoleText(console.output());
+    const std::size_t wrote = text.find("-*.xml\r\n\r\nEntries written: ");
+    const std::size_t copied = text.rfind("\r\nPictures copied: ");
+    if (wrote == std::string::npos || copied == std::string::npos || copied < wrote ||
+        !text.ends_with(kWait) || text.find("\r\n", copied + 2) != text.size() - kWait.size()) {
       return ::testing::AssertionFailure()
              << "no key wait after the last line: " << consoleText(console.output());
     }
