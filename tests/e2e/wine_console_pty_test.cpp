@@ -585,9 +585,11 @@ TEST_F(WineConsole, CtrlCMidRunCancelsTheRunAndPrintsNothingAfter) {
 // Ctrl+C during the closing key wait of a window of its own ends the program with the run's
 // own status, and keeps what the run made.
 TEST_F(WineConsole, CtrlCAtTheClosingWaitKeepsTheRunsStatus) {
+  // A corrupt dump ends the run early; a missing one would be asked for again.
+  writeFile("corrupt.txt", entryHeader("1") + "Title: t\r\n" + kDumpEnd);
   PtySession early([] { return runUnderWine(); });
   ASSERT_TRUE(early.started());
-  ASSERT_TRUE(answer(early, "diary dump -->", "missing.txt\r"));
+  ASSERT_TRUE(answer(early, "diary dump -->", "corrupt.txt\r"));
   ASSERT_TRUE(answer(early, "Press any key to close this window.", "\x03"))
       << consoleText(early.output());
   EXPECT_EQ(early.finish(), 1) << consoleText(early.output());
