@@ -101,12 +101,16 @@ struct Interruption {
 };
 
 // Runs the program, interrupts it, and returns its status.
-int runInterrupted(int threads, const Interruption& interruption, std::string& output) {
+// `exportTime`, when given, receives how long the run took from its first progress line on,
+// the stretch the delays are counted in.
+int runInterrupted(int threads, const Interruption& interruption, std::string& output,
+                   std::chrono::microseconds* exportTime = nullptr) {
   PtySession terminal(programWith(threads));
   if (!terminal.waitForOutput("Processing: ")) {
     output = terminal.output();
     return -1;
   }
+  const auto exportStart = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(interruption.delay);
   if (interruption.signalNumber == SIGINT) {
     terminal.type("\x03");  // Ctrl-C: the terminal sends SIGINT to the program
@@ -114,6 +118,10 @@ int runInterrupted(int threads, const Interruption& interruption, std::string& o
     terminal.sendSignal(interruption.signalNumber);
   }
   const int status = terminal.finish();
+  if (exportTime != nullptr) {
+    *exportTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - exportStart);
+  }
   EXPECT_TRUE(sameTerminalSettings(terminal.settings(), terminal.initialSettings()));
   output = terminal.output();
   return status;
@@ -140,13 +148,12 @@ TEST_P(InterruptedRun, CancelsTheRunAndEndsByTheSignal) {
   prepareOutput();
   const TreeSnapshot before = snapshotOutput();
 
-  // How long a run takes uninterrupted: the delays spread over it and a little beyond. What it
-  // makes is what every run after a cancelled one must make too.
-  const auto start = std::chrono::steady_clock::now();
+  // How long a run takes uninterrupted from its first progress line, where the delays are
+  // counted from: they spread over it and a little beyond. What it makes is what every run
+  // after a cancelled one must make too.
   std::string output;
-  ASSERT_EQ(runInterrupted(threads, {}, output), 0) << output;
-  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
+  std::chrono::microseconds length{};
+  ASSERT_EQ(runInterrupted(threads, {}, output, &length), 0) << output;
   const TreeSnapshot completed = snapshotOutput();
 
   std::mt19937 random(20 + threads);
